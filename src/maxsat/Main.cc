@@ -9,12 +9,36 @@
 #include <cstdlib>
 #include <new>
 
+#include "Alg_LinearSU.h"
+#ifdef HAVE_SARNEK_WBO
+#include "Alg_WBO.h"
+#endif
+#ifdef HAVE_SARNEK_OLL
+#include "Alg_OLL.h"
+#endif
+#ifdef HAVE_SARNEK_BLS
+#include "Alg_BLS.h"
+#endif
+#ifdef HAVE_SARNEK_LINEARSU_MOD
+#include "Alg_LinearSU_Mod.h"
+#endif
+#ifdef HAVE_SARNEK_LSC
+#include "Alg_LinearSU_Clustering.h"
+#endif
+#ifdef HAVE_SARNEK_OLL
+#include "Alg_MSU3.h"
+#endif
+#include "MaxSAT.h"
+#include "MaxSATFormula.h"
 #include "Options.h"
+#include "ParserPB.h"
+#include "ParserWCNF.h"
 #include "System.h"
 #include "Vec.h"
 #include "Zuzi.h"
 
 using namespace Corvalt;
+using namespace sarnek;
 
 namespace {
 
@@ -30,28 +54,20 @@ void setDoublePrecisionFPU() {
 #endif
 }
 
-// Set once an algorithm object is registered; until then an interruption
-// has no answer to give but "s UNKNOWN".
-volatile sig_atomic_t algorithmRegistered = 0;
+// The registered algorithm, read only by the interruption and out-of-memory
+// paths; until it is set an interruption has no answer but "s UNKNOWN".
+MaxSAT* volatile mxsolver = nullptr;
 
-void writeAll(const char* text, size_t len) {
-    while (len > 0) {
-        ssize_t n = write(STDOUT_FILENO, text, len);
-        if (n <= 0) return;
-        text += n;
-        len -= (size_t)n;
-    }
-}
-
-// Standard output is line buffered (see main), so every completed line has
-// already reached the file descriptor and the handler can append its answer
+// Runs with SIGTERM and SIGXCPU blocked (see the sigaction mask), so a second
+// signal cannot start a second answer. Standard output is line buffered, so
+// every completed line has already been written and the answer can follow
 // with write(2), which is safe in signal context.
 extern "C" void SIGINT_exit(int) {
-    if (!algorithmRegistered) {
-        static const char unknown[] = "s UNKNOWN\n";
-        writeAll(unknown, sizeof(unknown) - 1);
-        _exit(40);
-    }
+    MaxSAT* s = mxsolver;
+    if (s == nullptr)
+        sigsafe::writeText("s UNKNOWN\n");
+    else
+        s->printAnswerFromSignal();
     _exit(40);
 }
 
@@ -63,14 +79,135 @@ extern "C" void SIGINT_exit(int) {
 }
 
 [[noreturn]] void outOfMemory() {
-    // Blocks further interruptions: the answer is being printed here.
-    signal(SIGTERM, SIG_IGN);
-    signal(SIGXCPU, SIG_IGN);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGXCPU);
+    sigprocmask(SIG_BLOCK, &set, nullptr);  // this is the answer; no second one
     sleep(1);
     printf("c Error: Out of memory.\n");
-    printf("s UNKNOWN\n");
+    if (mxsolver != nullptr)
+        mxsolver->printAnswer(_UNKNOWN_);
+    else
+        printf("s UNKNOWN\n");
     fflush(stdout);
     exit(40);
+}
+
+// The option values an algorithm object is built with.
+struct AlgorithmSettings {
+    int verbosity, cardinality, pb, weightStrategy, graphType, partitionStrategy, roundingStrategy;
+    bool bmo, symmetry, local;
+    int symmetryLimit, conflicts, iterations;
+    uint64_t clusters;
+};
+
+const char* algorithmName(int algo) {
+    static const char* names[] = {"WBO",     "linear SAT-UNSAT", "MSU3", "partitioned MSU3", "OLL",
+                                  "best",    "lexicographic clustered", "bit-vector", "correction-set"};
+    return algo >= 0 && algo <= 8 ? names[algo] : "unknown";
+}
+
+// Builds the algorithm object for an algorithm number; null while that
+// algorithm is not part of this build.
+MaxSAT* buildAlgorithm(int algo, int ca, const AlgorithmSettings& s) {
+    switch (algo) {
+#ifdef HAVE_SARNEK_WBO
+        case 0:
+            return new WBO(s.verbosity, s.weightStrategy, s.symmetry, s.symmetryLimit);
+#endif
+#ifdef HAVE_SARNEK_OLL
+        case 2:
+            return new MSU3(s.verbosity);
+#endif
+#ifdef HAVE_SARNEK_OLL
+        case 4:
+            if (ca != 1) return new OLL(s.verbosity, s.cardinality);
+            return nullptr;
+#endif
+        case 1:
+            if (ca != 1) return new LinearSU(s.verbosity, s.bmo, s.cardinality, s.pb);
+#ifdef HAVE_SARNEK_LINEARSU_MOD
+            return new LinearSUMod(s.verbosity, s.bmo, s.cardinality, s.pb, s.roundingStrategy, s.clusters);
+#endif
+            return nullptr;
+#ifdef HAVE_SARNEK_LSC
+        case 6:
+            return new LinearSUClustering(s.verbosity, s.cardinality, s.pb, s.roundingStrategy, s.bmo, s.clusters);
+#endif
+#ifdef HAVE_SARNEK_BLS
+        case 8:
+            return new BLS(s.verbosity, s.iterations, s.conflicts, s.local, s.cardinality);
+#endif
+        default:
+            return nullptr;
+    }
+}
+
+// The clustered variants sort the soft clauses by weight and cluster them
+// once the formula is theirs.
+void initializeClustering(MaxSAT* solver, int algo, int ca) {
+    (void)solver;
+    (void)ca;
+    switch (algo) {
+#ifdef HAVE_SARNEK_LSC
+        case 6:
+            static_cast<LinearSUClustering*>(solver)->initializeCluster();
+            break;
+#endif
+#ifdef HAVE_SARNEK_LINEARSU_MOD
+        case 1:
+            if (ca == 1) static_cast<LinearSUMod*>(solver)->initializeCluster();
+            break;
+#endif
+        default:
+            break;
+    }
+}
+
+void printProblemStats(MaxSATFormula* f, double parseTime) {
+    const char* frame =
+        "c |                                                                                                       |\n";
+    printf("%s", frame);
+    printf("c ========================================[ Problem Statistics ]===========================================\n");
+    printf("%s", frame);
+    printf("c |  Problem Format:  %17s                                                                   |\n",
+           f->getInputFormat() == 0 ? "MaxSAT" : "PB");
+    printf("c |  Problem Type:  %19s                                                                   |\n",
+           f->getProblemType() == 0 ? "Unweighted" : "Weighted");
+    printf("c |  Number of variables:  %12d                                                                   |\n",
+           f->nVars());
+    printf("c |  Number of hard clauses:    %7d                                                                   |\n",
+           f->nHard());
+    printf("c |  Number of soft clauses:    %7d                                                                   |\n",
+           f->nSoft());
+    printf("c |  Number of cardinality:     %7d                                                                   |\n",
+           f->nCard());
+    printf("c |  Number of PB :             %7d                                                                   |\n",
+           f->nPB());
+    printf("c |  Parse time:           %12.2f s                                                                 |\n",
+           parseTime);
+    printf("%s", frame);
+}
+
+// A formula made mostly of soft clauses is searched better without the
+// polarity heuristics; the thresholds say how much is too much.
+void applySoftFractionThresholds(MaxSATFormula* f, bool optimistic, double optimisticMax, bool conservative,
+                                 double conservativeMax) {
+    int n = f->nHard() + f->nSoft();
+    if (n == 0) return;
+    double fraction = (double)f->nSoft() / (double)n;
+    Zuzi* zuzi = Zuzi::Instance();
+    if (optimistic && optimisticMax < 1.0 && fraction > optimisticMax) {
+        zuzi->optimistic = false;
+        printf("c | optimistic polarity turned off, since the softs comprise %f of the clauses > %f |\n", fraction,
+               optimisticMax);
+    }
+    if (conservative && conservativeMax < 1.0 && fraction > conservativeMax) {
+        zuzi->conservative = false;
+        printf("c | conservative polarity turned off, since the softs comprise %f of the clauses > %f |\n", fraction,
+               conservativeMax);
+    }
 }
 
 }  // namespace
@@ -300,6 +437,22 @@ int main(int argc, char** argv) {
 
         parseOptions(argc, argv, true);
 
+        AlgorithmSettings settings;
+        settings.verbosity = verbosity;
+        settings.cardinality = cardinality;
+        settings.pb = pb;
+        settings.weightStrategy = weight;
+        settings.graphType = graph_type;
+        settings.partitionStrategy = partition_strategy;
+        settings.roundingStrategy = rounding_strategy;
+        settings.bmo = bmo;
+        settings.symmetry = symmetry;
+        settings.local = local != 0;
+        settings.symmetryLimit = symmetry_lim;
+        settings.conflicts = num_conflicts;
+        settings.iterations = num_iterations;
+        settings.clusters = (uint64_t)(int32_t)num_clusters;
+
         if (num_tests != 0) failWith("c Error: the encoding self-tests are not available in this build.\n");
 
         Zuzi* zuzi = Zuzi::Instance();
@@ -345,10 +498,21 @@ int main(int argc, char** argv) {
         zuzi->ms_verbosity = ms_verbosity;
 
         const double initialTime = get_runtime();
-        (void)initialTime;
 
-        signal(SIGXCPU, SIGINT_exit);
-        signal(SIGTERM, SIGINT_exit);
+        // Step 9 builds the chosen algorithm object; "best" is decided after
+        // reading.
+        int algo = algorithm;
+        MaxSAT* solver = nullptr;
+        if (algo != 5) solver = buildAlgorithm(algo, cluster_algorithm, settings);
+
+        struct sigaction sa;
+        sa.sa_handler = SIGINT_exit;
+        sigemptyset(&sa.sa_mask);
+        sigaddset(&sa.sa_mask, SIGTERM);
+        sigaddset(&sa.sa_mask, SIGXCPU);
+        sa.sa_flags = 0;
+        sigaction(SIGXCPU, &sa, nullptr);
+        sigaction(SIGTERM, &sa, nullptr);
 
         if (argc < 2) failWith("c Error: no filename.\n");
         const char* path = argv[1];
@@ -357,8 +521,74 @@ int main(int argc, char** argv) {
             printf("c ERROR! Could not open file: %s\n", path);
             failWith("");
         }
+
+        MaxSATFormula* maxsat_formula = new MaxSATFormula();
+        if (formula == 0) {
+            parseMaxSATFormula(in, maxsat_formula, path);
+            maxsat_formula->setInputFormat(0);
+        } else {
+            ParserPB* parser_pb = new ParserPB();  // lives for the whole run
+            parser_pb->setFormula(maxsat_formula);
+            parser_pb->parse(path);
+            maxsat_formula->setInputFormat(1);
+        }
         gzclose(in);
-        failWith("c Error: reading problem files is not available in this build yet.\n");
+
+        if (test_rhs != 0) failWith("c Error: the encoding self-tests are not available in this build.\n");
+
+        printProblemStats(maxsat_formula, get_runtime() - initialTime);
+        applySoftFractionThresholds(maxsat_formula, optimistic != 0, optimistic_max_soft_percent,
+                                    conservative != 0, conservative_max_soft_percent);
+
+        if (algo == 5) {
+            if (maxsat_formula->getProblemType() != 0) {
+                algo = 6;
+            } else {
+                if (!target_vars_bump_val.is_set_by_user()) {
+                    zuzi->target_vars_bump_val = 0;
+                    printf("c | best-alg-selector overriden target_vars_bump_val to 0, since it hadn't been set by "
+                           "the user |\n");
+                }
+                if (!ms_model_per_sec_thr.is_set_by_user()) {
+                    zuzi->ms_model_per_sec_thr = 2.0;
+                    printf("c | best-alg-selector overriden ms_model_per_sec_thr to 2, since it hadn't been set by "
+                           "the user |\n");
+                }
+                if (!ms_mutation_classes.is_set_by_user()) {
+                    zuzi->ms_mutation_classes = 0;
+                    printf("c | best-alg-selector overriden ms_mutation_classes to 0, since it hadn't been set by "
+                           "the user |\n");
+                }
+                if (!ms_chrono.is_set_by_user()) {
+                    zuzi->ms_chrono = 100;
+                    printf("c | best-alg-selector overriden ms_chrono to 100, since it hadn't been set by the user "
+                           "|\n");
+                }
+                algo = 7;
+                settings.cardinality = 2;
+            }
+            solver = buildAlgorithm(algo, cluster_algorithm, settings);
+        }
+
+        if (solver == nullptr) {
+            printf("c Error: the %s search is not available in this build.\n", algorithmName(algo));
+            failWith("");
+        }
+
+        // Hand-over: the algorithm owns the formula from here on.
+        solver->problem = maxsat_formula;
+        maxsat_formula->setInitialVars(maxsat_formula->nVars());
+        if (maxsat_formula->getObjectiveFunction() != nullptr) {
+            solver->costOffset = maxsat_formula->getObjectiveConstant();
+            maxsat_formula->convertPBtoMaxSAT();
+        }
+        solver->upperBound = maxsat_formula->getSumWeights();
+        initializeClustering(solver, algo, cluster_algorithm);
+
+        solver->printModelAtEnd = printmodel;
+        solver->setInitialTime(initialTime);
+        mxsolver = solver;
+        solver->search();
     } catch (OutOfMemoryException&) {
         outOfMemory();
     } catch (std::bad_alloc&) {

@@ -1,0 +1,80 @@
+// Correction-set search. A minimal correction set (MCS) is a set of soft
+// clauses whose removal makes the rest satisfiable and none of which can be
+// satisfied together with all the others outside it; the cheapest correction
+// set, hence the optimum, is always minimal. The search computes MCSs one by
+// one by a linear walk over the soft clauses under assumptions, keeps the
+// cheapest model seen, and forbids every MCS found with a hard clause. When
+// no model is left, every MCS has been seen and the best model is optimal.
+//
+// When the requested number of MCSs was found or a conflict budget ran out,
+// a linear SAT-UNSAT search on the same solver takes over: the cost of the
+// relaxation literals is bounded below the best cost until the solver
+// answers unsatisfiable.
+//
+// The class keeps its models with a save of its own (the values of all the
+// formula's variables, relaxation variables included) and prints its final
+// answer with a "v" line of signed variable numbers.
+#ifndef SARNEK_ALG_BLS_H
+#define SARNEK_ALG_BLS_H
+
+#include <cstdint>
+#include <string>
+
+#include "Encoder.h"
+#include "MaxSAT.h"
+
+namespace sarnek {
+
+class BLS : public MaxSAT {
+  public:
+    BLS(int verb, int iterations, int conflicts, bool local, int cardinality);
+    ~BLS() override;
+
+    void search() override;
+
+  protected:
+    void printConfiguration();
+    void init();
+    Corvalt::Solver* buildSolver();
+    Corvalt::lbool solve();
+    // One MCS, reported and blocked (true); false when a conflict budget ran
+    // out. Ends the process when no model is left.
+    bool findNextMCS();
+    void initUndefClauses(Corvalt::vec<int>& undefClauses);
+    bool satisfiedSoft(int i) const;
+    void addMCSClause(const Corvalt::vec<int>& mcs);
+    [[noreturn]] void LSU();
+
+    // The best model: the first nVars() values of m. It sets no saved cost.
+    void saveModel(const Corvalt::vec<Corvalt::lbool>& m);
+    // Saves m and prints its "o" line in one step that the answer signals
+    // cannot split.
+    void reportModel(const Corvalt::vec<Corvalt::lbool>& m, uint64_t cost);
+    // Bounds the cost of the relaxation literals to at most k.
+    void boundCost(uint64_t k);
+    void budgetExhausted(uint64_t remaining);
+
+    [[noreturn]] void finishOptimum();
+    [[noreturn]] void finishUnsatisfiable();
+
+    Corvalt::Solver* solver = nullptr;
+    int iterationLimit;
+    int conflictLimit;
+    bool localLimit;
+    int cardinalityEncoding;
+    Corvalt::vec<Corvalt::Lit> assumptions;
+    Corvalt::vec<Corvalt::Lit> objectiveLits;
+    Encoder encoder;
+    int mcsCount = 0;
+    uint64_t weightSum = 0;
+    uint64_t bestCost = UINT64_MAX;
+
+    // The weight of each entry of objectiveLits, for the weighted bound.
+    Corvalt::vec<uint64_t> objectiveWeights;
+    // The answer's "v" line of the best model, built when it is saved.
+    std::string modelLine;
+};
+
+}  // namespace sarnek
+
+#endif

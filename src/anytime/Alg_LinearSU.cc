@@ -1,0 +1,196 @@
+#include "Alg_LinearSU.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Corvalt;
+
+namespace sarnek {
+
+LinearSU::LinearSU(int verb, bool bmo, int cardinality, int pb)
+    : encoder(INCREMENTAL_NONE, CARD_TOTALIZER, AMO_LADDER, PB_SWC),
+      cardinalityEncoding(cardinality),
+      pbEncoding(pb),
+      bmoEnabled(bmo) {
+    verbosityLevel = verb;
+    encoder.cardinalitySetting = cardinality;
+    encoder.pbSetting = pb;
+}
+
+LinearSU::~LinearSU() { delete solver; }
+
+void LinearSU::finish(int code) {
+    printAnswer(code);
+    exit(code);
+}
+
+void LinearSU::initRelaxation() {
+    for (int i = 0; i < problem->nSoft(); i++) {
+        Lit r = problem->newLiteral();
+        problem->getSoftClause(i).relaxationLits.push(r);
+        objectiveLits.push(r);
+        objectiveWeights.push(problem->getSoftClause(i).weight);
+    }
+}
+
+Solver* LinearSU::rebuildSolver(uint64_t minWeight) {
+    Solver* S = newSATSolver();
+    for (int i = 0; i < problem->nVars(); i++) newSATVariable(S);
+    for (int i = 0; i < problem->nHard(); i++) {
+        problem->getHardClause(i).clause.copyTo(S->scratchClause);
+        S->addClause_(S->scratchClause);
+    }
+    loadFormulaConstraints(S);
+    for (int i = 0; i < problem->nSoft(); i++) {
+        const Soft& s = problem->getSoftClause(i);
+        if (s.weight < minWeight) continue;
+        s.clause.copyTo(S->scratchClause);
+        for (int j = 0; j < s.relaxationLits.size(); j++) S->scratchClause.push(s.relaxationLits[j]);
+        S->addClause_(S->scratchClause);
+    }
+    return S;
+}
+
+Solver* LinearSU::rebuildBMO(vec<vec<Lit>>& functions, vec<int>& rhs, uint64_t currentWeight) {
+    Solver* S = rebuildSolver(currentWeight);
+    objectiveLits.clear();
+    objectiveWeights.clear();
+    for (int i = 0; i < problem->nSoft(); i++) {
+        const Soft& s = problem->getSoftClause(i);
+        if (s.weight != currentWeight) continue;
+        objectiveLits.push(s.relaxationLits[0]);
+        objectiveWeights.push(s.weight);
+    }
+    for (int j = 0; j < functions.size(); j++) encoder.encodeCardinality(S, functions[j], rhs[j]);
+    return S;
+}
+
+void LinearSU::boundCost(uint64_t cost) {
+    if (problem->getProblemType() != 0) {
+        if (encoder.hasPBEncoding()) {
+            encoder.updatePB(solver, cost - 1);
+            return;
+        }
+        // GTE unless its predicted size is too large; the adder then.
+        encoder.pbSetting = PB_GTE;
+        int n = encoder.predictPB(solver, objectiveLits, objectiveWeights, cost - 1);
+        printf("c GTE auxiliary #clauses = %d\n", n);
+        if (n > 2999999) {
+            printf("c Warn: changing to Adder encoding.\n");
+            encoder.pbSetting = PB_ADDER;
+        }
+        encoder.encodePB(solver, objectiveLits, objectiveWeights, cost - 1);
+    } else {
+        if (encoder.hasCardEncoding())
+            encoder.updateCardinality(solver, (int64_t)cost - 1);
+        else
+            encoder.encodeCardinality(solver, objectiveLits, (int64_t)cost - 1);
+    }
+}
+
+void LinearSU::normalSearch() {
+    initRelaxation();
+    solver = rebuildSolver(1);
+    const bool satisfiabilityOnly = problem->getInputFormat() == 1 && problem->getObjectiveFunction() == nullptr;
+    for (;;) {
+        lbool res = searchSATSolver(solver);
+        if (res != l_True) {
+            nbUnsatCalls++;
+            finish(model.size() == 0 ? _UNSATISFIABLE_ : _OPTIMUM_);
+        }
+        nbSatCalls++;
+        uint64_t cost = computeCostModel(solver->model);
+        saveModel(solver->model, UINT64_MAX);
+        if (!satisfiabilityOnly) printf("o %ld\n", (long)reportedCost(cost));
+        if (cost == 0) {
+            upperBound = 0;
+            finish(satisfiabilityOnly ? _SATISFIABLE_ : _OPTIMUM_);
+        }
+        boundCost(cost);
+        upperBound = cost;
+    }
+}
+
+void LinearSU::bmoSearch() {
+    initRelaxation();
+    int level = 0;
+    uint64_t w = weightLevels[level];
+    vec<vec<Lit>> functions;
+    vec<int> bounds;
+    solver = rebuildBMO(functions, bounds, w);
+    upperBound = 0;
+    uint64_t levelCost = 0;
+    const int nLevels = weightLevels.size();
+
+    auto finishLevel = [&](int bound) {
+        functions.push();
+        objectiveLits.copyTo(functions.last());
+        bounds.push(bound);
+        level++;
+        lowerBound += levelCost;
+        w = weightLevels[level];
+        delete solver;
+        solver = rebuildBMO(functions, bounds, w);
+        levelCost = 0;
+        if (verbosityLevel > 0) printf("c LB : %-12lu\n", (unsigned long)lowerBound);
+    };
+
+    for (;;) {
+        lbool res = searchSATSolver(solver);
+        if (res != l_True) {
+            nbUnsatCalls++;
+            if (level == nLevels - 1) finish(model.size() == 0 ? _UNSATISFIABLE_ : _OPTIMUM_);
+            finishLevel((int)(levelCost / w));
+            continue;
+        }
+        nbSatCalls++;
+        uint64_t g = computeCostModel(solver->model, w);
+        if (level == nLevels - 1) {
+            saveModel(solver->model, UINT64_MAX);
+            printf("o %ld\n", (long)reportedCost(lowerBound + g));
+            upperBound = lowerBound + g;
+            if (g == 0) finish(_OPTIMUM_);
+        } else if (verbosityLevel > 0) {
+            printf("c BMO-UB : %-12lu\t (Function %d/%d)\n", (unsigned long)g, level + 1, nLevels);
+        }
+        if (g > 0) {
+            if (levelCost != 0)
+                encoder.updateCardinality(solver, (int64_t)(g / w) - 1);
+            else
+                encoder.encodeCardinality(solver, objectiveLits, (int64_t)(g / w) - 1);
+            levelCost = g;
+        } else {
+            levelCost = 0;  // this level's optimum is 0: the lower bound stays
+            finishLevel(0);
+        }
+    }
+}
+
+void LinearSU::printConfiguration() {
+    const bool weighted = problem->getProblemType() != 0;
+    printf("c ==========================================[ Solver Settings ]============================================\n");
+    printf("c |                                                                                                       |\n");
+    printf("c |  Algorithm: %23s                                                                   |\n", "LinearSU");
+    if (weighted) {
+        printf("c |  BMO strategy: %20s                                                                   |\n",
+               bmoEnabled ? "On" : "Off");
+        if (bmoEnabled)
+            printf("c |  BMO search: %22s                                                                   |\n",
+                   weightsAreBmo ? "Yes" : "No");
+    }
+    if (weighted && !weightsAreBmo)
+        print_PB_configuration(encoder.pbSetting);
+    else
+        print_Card_configuration(encoder.cardinalitySetting);
+    printf("c |                                                                                                       |\n");
+}
+
+void LinearSU::search() {
+    const bool weighted = problem->getProblemType() != 0;
+    if (weighted) weightsAreBmo = isBMO(true);
+    printConfiguration();
+    if (weighted && bmoEnabled && weightsAreBmo && weightLevels.size() > 0) bmoSearch();
+    normalSearch();
+}
+
+}  // namespace sarnek

@@ -1,0 +1,472 @@
+#include "MaxSAT.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "Encoder.h"
+#include "System.h"
+#include "Zuzi.h"
+
+using namespace Corvalt;
+
+namespace sarnek {
+
+// ---------------------------------------------------------------------------
+// Signal masks.
+
+static sigset_t answerSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGXCPU);
+    return set;
+}
+
+SignalBlock::SignalBlock() {
+    sigset_t set = answerSignals();
+    sigprocmask(SIG_BLOCK, &set, &previous);
+}
+
+SignalBlock::~SignalBlock() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+
+// ---------------------------------------------------------------------------
+// Async-signal-safe output: write(2) and hand-made number formatting only.
+
+namespace sigsafe {
+
+void writeBytes(const char* data, size_t len) {
+    while (len > 0) {
+        ssize_t n = write(STDOUT_FILENO, data, len);
+        if (n <= 0) return;
+        data += n;
+        len -= (size_t)n;
+    }
+}
+
+void writeText(const char* text) {
+    size_t len = 0;
+    while (text[len] != '\0') len++;
+    writeBytes(text, len);
+}
+
+// Right-aligns digits in a field of the given width, like "%12lu".
+static void writeUnsigned(uint64_t v, int width) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    char out[48];
+    int len = 0;
+    for (int i = n; i < width; i++) out[len++] = ' ';
+    while (n > 0) out[len++] = digits[--n];
+    writeBytes(out, (size_t)len);
+}
+
+static void writeSigned(int64_t v, int width) {
+    if (v >= 0) return writeUnsigned((uint64_t)v, width);
+    uint64_t mag = (uint64_t)0 - (uint64_t)v;
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + mag % 10);
+        mag /= 10;
+    } while (mag > 0);
+    digits[n++] = '-';
+    char out[48];
+    int len = 0;
+    for (int i = n; i < width; i++) out[len++] = ' ';
+    while (n > 0) out[len++] = digits[--n];
+    writeBytes(out, (size_t)len);
+}
+
+// Like "%12.2f" for the moderate, non-negative values of the statistics.
+static void writeFixed2(double v, int width) {
+    if (!(v >= 0) || v > 1e15) v = 0;
+    uint64_t hundredths = (uint64_t)(v * 100.0 + 0.5);
+    char text[40];
+    int len = 0;
+    uint64_t whole = hundredths / 100;
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    while (n > 0) text[len++] = digits[--n];
+    text[len++] = '.';
+    text[len++] = (char)('0' + (hundredths / 10) % 10);
+    text[len++] = (char)('0' + hundredths % 10);
+    char out[64];
+    int olen = 0;
+    for (int i = len; i < width; i++) out[olen++] = ' ';
+    for (int i = 0; i < len; i++) out[olen++] = text[i];
+    writeBytes(out, (size_t)olen);
+}
+
+void writeStats(uint64_t best, bool haveModel, double seconds, int satCalls, int unsatCalls, float avgCore,
+                int symmetryClauses) {
+    writeText("c\n");
+    writeText("c  Best solution:          ");
+    if (haveModel)
+        writeUnsigned(best, 12);
+    else
+        writeText("           -");
+    writeText("\nc  Total time:             ");
+    writeFixed2(seconds, 12);
+    writeText(" s\nc  Nb SAT calls:           ");
+    writeSigned(satCalls, 12);
+    writeText("\nc  Nb UNSAT calls:         ");
+    writeSigned(unsatCalls, 12);
+    writeText("\nc  Average core size:      ");
+    writeFixed2(avgCore, 12);
+    writeText("\nc  Nb symmetry clauses:    ");
+    writeSigned(symmetryClauses, 12);
+    writeText("\nc\n");
+}
+
+}  // namespace sigsafe
+
+// ---------------------------------------------------------------------------
+
+MaxSAT::~MaxSAT() { delete problem; }
+
+void MaxSAT::search() {
+    printf("Error: Invalid MaxSAT algoritm.\n");
+    printf("s UNKNOWN\n");
+    fflush(stdout);
+    exit(50);
+}
+
+Solver* MaxSAT::newSATSolver() { return new Solver(); }
+
+int MaxSAT::newSATVariable(Solver* S) { return S->newVar(true, true); }
+
+// One SAT call. The polarity is seeded from the best model at most once per
+// saved model, so that the search starts next to the best known solution.
+lbool MaxSAT::searchSATSolver(Solver* S, vec<Lit>& assumptions, bool) {
+    if (modelCounter != polaritySeedStamp) {
+        Zuzi* zuzi = Zuzi::Instance();
+        if (zuzi->conservative && model.size() > 0 && !zuzi->skipPolaritySeeding) model.copyTo(S->preferredPolarity);
+        polaritySeedStamp = modelCounter;
+    }
+    assumptions.copyTo(S->assumptions);
+    return S->solve_(true, false);
+}
+
+lbool MaxSAT::searchSATSolver(Solver* S, bool pre) {
+    vec<Lit> none;
+    return searchSATSolver(S, none, pre);
+}
+
+// A literal is true in m only when its variable has the matching defined
+// value; variables beyond the end of m (a model over the input variables
+// only) make no literal true.
+static inline bool litTrue(const vec<lbool>& m, Lit p) {
+    int v = var(p);
+    if (v >= m.size()) return false;
+    return sign(p) ? m[v] == l_False : m[v] == l_True;
+}
+
+static bool clauseSatisfied(const vec<lbool>& m, const vec<Lit>& clause) {
+    for (int j = 0; j < clause.size(); j++)
+        if (litTrue(m, clause[j])) return true;
+    return false;
+}
+
+uint64_t MaxSAT::computeCostModel(const vec<lbool>& m, uint64_t weight) {
+    uint64_t cost = 0;
+    for (int i = 0; i < problem->nSoft(); i++) {
+        const Soft& s = problem->getSoftClause(i);
+        if (weight != UINT64_MAX && s.weight != weight) continue;
+        if (!clauseSatisfied(m, s.clause)) cost += s.weight;
+    }
+    return cost;
+}
+
+bool MaxSAT::isRealModel(const vec<lbool>& m) {
+    for (int i = 0; i < problem->nHard(); i++)
+        if (!clauseSatisfied(m, problem->getHardClause(i).clause)) return false;
+    return true;
+}
+
+bool MaxSAT::isFeasibleModel(const vec<lbool>& m) {
+    if (!isRealModel(m)) return false;
+    for (int i = 0; i < problem->nCard(); i++) {
+        const Card* c = problem->cardConstraints[i];
+        int64_t trueCount = 0;
+        for (int j = 0; j < c->lits.size(); j++)
+            if (litTrue(m, c->lits[j])) trueCount++;
+        if (trueCount > c->rhs) return false;
+    }
+    for (int i = 0; i < problem->nPB(); i++) {
+        const PB* p = problem->pbConstraints[i];
+        // Sums are compared in 128 bits: coefficients may be near 2^63.
+        __int128 sum = 0;
+        for (int j = 0; j < p->lits.size(); j++)
+            if (litTrue(m, p->lits[j])) sum += (__int128)p->coeffs[j];
+        if (p->sign ? sum > (__int128)p->rhs : sum < (__int128)p->rhs) return false;
+    }
+    return true;
+}
+
+void MaxSAT::reportImprovement(uint64_t cost, int msVerbosity) {
+    int64_t shown = reportedCost(cost);
+    if (msVerbosity > 0) {
+        if (Zuzi::Instance()->print_every_model == 0) printf("o %ld \n", (long)shown);
+        printf("c timeo %u %ld \n", (unsigned)std::ceil(Zuzi::Instance()->WallTimePassed()), (long)shown);
+    }
+    printf("o %ld\n", (long)shown);
+    fflush(stdout);
+}
+
+// Builds the "o" and "v" lines of the model being saved into the spare
+// buffer; the caller switches to it while the answer signals are blocked.
+void MaxSAT::prepareModelLines() {
+    int spare = currentModelLines == 0 ? 1 : 0;
+    std::string& text = modelLines[spare];
+    text.clear();
+    if (savedModelCost != UINT64_MAX) {
+        char buf[40];
+        snprintf(buf, sizeof buf, "o %ld \n", (long)reportedCost(savedModelCost));
+        text += buf;
+    }
+    int n = nInitialVars();
+    if (problem->getInputFormat() == 1) {
+        text += "v ";
+        for (const auto& entry : problem->varToName) {
+            int v = entry.first;
+            if (v >= model.size()) break;
+            if (model[v] == l_False) text += '-';
+            text += entry.second;
+            text += ' ';
+        }
+        text += '\n';
+    } else {
+        text.reserve((size_t)n + 4);
+        text += "v ";
+        for (int i = 0; i < n; i++) text += (i < model.size() && model[i] == l_True) ? '1' : '0';
+        text += '\n';
+    }
+    currentModelLines = spare;
+}
+
+void MaxSAT::saveModel(const vec<lbool>& m, uint64_t cost, Solver* S) {
+    modelCounter++;
+    int n = nInitialVars();
+    Zuzi* zuzi = Zuzi::Instance();
+    {
+        SignalBlock block;
+        savedModelCost = cost;
+        model.clear();
+        for (int i = 0; i < n && i < m.size(); i++) model.push(m[i]);
+        prepareModelLines();
+        if (zuzi->print_every_model != 0) printModel();
+    }
+    if (zuzi->conservative_use_all_vars)
+        for (int i = n; i < m.size(); i++) model.push(m[i]);
+
+    if (S != nullptr) {
+        S->scratchClause.clear();
+        for (int i = 0; i < problem->nSoft(); i++) {
+            const Soft& s = problem->getSoftClause(i);
+            if (s.relaxationLits.size() == 0) continue;
+            Lit r = s.relaxationLits[0];
+            if (var(r) < m.size() && m[var(r)] == l_False) S->scratchClause.push(r);
+        }
+        S->addClause_(S->scratchClause);
+    }
+}
+
+void MaxSAT::printModel() {
+    SignalBlock block;
+    if (!statusPrinted) {
+        if (Zuzi::Instance()->print_every_model != 0) printf("s SATISFIABLE\n");
+        statusPrinted = true;
+    }
+    if (currentModelLines >= 0) {
+        const std::string& text = modelLines[currentModelLines];
+        fwrite(text.data(), 1, text.size(), stdout);
+    }
+    fflush(stdout);
+}
+
+void MaxSAT::printStats() {
+    double totalTime = get_runtime() - initialTime;
+    float avgCore = nbUnsatCalls == 0 ? 0.0f : (float)sumCoreSizes / (float)nbUnsatCalls;
+    printf("c\n");
+    if (model.size() == 0)
+        printf("c  Best solution:          %12s\n", "-");
+    else
+        printf("c  Best solution:          %12lu\n", (unsigned long)upperBound);
+    printf("c  Total time:             %12.2f s\n", totalTime);
+    printf("c  Nb SAT calls:           %12d\n", nbSatCalls);
+    printf("c  Nb UNSAT calls:         %12d\n", nbUnsatCalls);
+    printf("c  Average core size:      %12.2f\n", avgCore);
+    printf("c  Nb symmetry clauses:    %12d\n", nbSymmetryClauses);
+    printf("c\n");
+}
+
+// The final answer. The answer signals stay blocked from here on: the caller
+// exits next, and a signal arriving now must not start a second answer.
+void MaxSAT::printAnswer(int type) {
+    sigset_t set = answerSignals();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+
+    if (verbosityLevel > 0) printStats();
+    Zuzi* zuzi = Zuzi::Instance();
+    bool everyModel = zuzi->print_every_model != 0;
+
+    if (type == _UNKNOWN_ && model.size() == 0) {
+        printf("s UNKNOWN\n");
+    } else if (type == _UNKNOWN_ || type == _SATISFIABLE_ || type == _OPTIMUM_) {
+        if (!everyModel) printf(type == _OPTIMUM_ ? "s OPTIMUM FOUND\n" : "s SATISFIABLE\n");
+        if (printModelAtEnd && !everyModel) printModel();
+    } else if (type == _UNSATISFIABLE_) {
+        printf("s UNSATISFIABLE\n");
+    } else {
+        printf("c Error: Invalid answer type.\n");
+    }
+    fflush(stdout);
+}
+
+// Runs in the signal handler with the answer signals blocked. Standard
+// output is line buffered, so every complete line printed so far has been
+// written; whatever partial line the interrupted code left in the stdio
+// buffer is dropped by the _exit that follows.
+void MaxSAT::printAnswerFromSignal() {
+    Zuzi* zuzi = Zuzi::Instance();
+    bool haveModel = currentModelLines >= 0 && model.size() > 0;
+    if (verbosityLevel > 0) {
+        float avgCore = nbUnsatCalls == 0 ? 0.0f : (float)sumCoreSizes / (float)nbUnsatCalls;
+        sigsafe::writeStats(upperBound, model.size() > 0, get_runtime() - initialTime, nbSatCalls, nbUnsatCalls,
+                            avgCore, nbSymmetryClauses);
+    }
+    if (!haveModel) {
+        sigsafe::writeText("s UNKNOWN\n");
+        return;
+    }
+    bool everyModel = zuzi->print_every_model != 0;
+    if (everyModel) return;
+    sigsafe::writeText("s SATISFIABLE\n");
+    if (printModelAtEnd) {
+        const std::string& text = modelLines[currentModelLines];
+        sigsafe::writeBytes(text.data(), text.size());
+    }
+}
+
+void MaxSAT::print_Card_configuration(int encoding) {
+    switch (encoding) {
+        case 0:
+            printf("c |  Cardinality Encoding: %12s                                                                   |\n",
+                   "CNetworks");
+            break;
+        case 1:
+            printf("c |  Cardinality Encoding: %12s                                                                   |\n",
+                   "Totalizer");
+            break;
+        case 2:
+            printf("c |  Cardinality Encoding:    %19s                                                         |\n",
+                   "Modulo Totalizer");
+            break;
+        default:
+            printf("c Error: Invalid cardinality encoding.\n");
+            printf("s UNKNOWN\n");
+            break;
+    }
+}
+
+void MaxSAT::print_PB_configuration(int encoding) {
+    static const char* names[] = {"SWC", "GTE", "GTECLUSTER"};
+    if (encoding >= 0 && encoding <= 2) {
+        printf("c |  PB Encoding:         %13s                                                                   |\n",
+               names[encoding]);
+    } else {
+        printf("c Error: Invalid PB encoding.\n");
+        printf("s UNKNOWN\n");
+    }
+}
+
+void MaxSAT::loadFormulaConstraints(Solver* S) {
+    for (int i = 0; i < problem->nPB(); i++) {
+        const PB* p = problem->pbConstraints[i];
+        if (p->neverHolds()) {
+            S->scratchClause.clear();
+            S->addClause_(S->scratchClause);
+            continue;
+        }
+        if (p->alwaysHolds()) continue;
+        Encoder enc(INCREMENTAL_NONE, CARD_MTOTALIZER, AMO_LADDER, PB_GTE);
+        enc.encodePB(S, p->lits, p->coeffs, (uint64_t)p->rhs);
+    }
+    for (int i = 0; i < problem->nCard(); i++) {
+        const Card* c = problem->cardConstraints[i];
+        if (c->neverHolds()) {
+            S->scratchClause.clear();
+            S->addClause_(S->scratchClause);
+            continue;
+        }
+        if (c->alwaysHolds()) continue;
+        Encoder enc(INCREMENTAL_NONE, CARD_MTOTALIZER, AMO_LADDER, PB_GTE);
+        if (c->rhs == 1)
+            enc.encodeAMO(S, c->lits);
+        else
+            enc.encodeCardinality(S, c->lits, c->rhs);
+    }
+}
+
+bool MaxSAT::isBMO(bool cache) {
+    std::map<uint64_t, uint64_t> counts;
+    for (int i = 0; i < problem->nSoft(); i++) counts[problem->getSoftClause(i).weight]++;
+    weightLevels.clear();
+    uint64_t total = 0;
+    for (auto it = counts.rbegin(); it != counts.rend(); ++it) {
+        weightLevels.push(it->first);
+        total += it->first * it->second;
+    }
+    bool bmo = true;
+    for (auto it = counts.rbegin(); it != counts.rend(); ++it) {
+        total -= it->first * it->second;
+        if (it->first < total) {
+            bmo = false;
+            break;
+        }
+    }
+    if (!cache) weightLevels.clear();
+    return bmo;
+}
+
+void MaxSAT::BumpTargets(const vec<Lit>& targets, const vec<uint64_t>& weights, Solver* S) {
+    Zuzi* zuzi = Zuzi::Instance();
+    const double base = zuzi->target_vars_bump_val;
+    double minW = DBL_MAX, maxW = 0.0;
+    if (zuzi->target_vars_bump_rel_weights) {
+        for (int i = 0; i < weights.size(); i++) {
+            double w = (double)weights[i];
+            if (w < minW) minW = w;
+            if (w > maxW) maxW = w;
+        }
+    }
+    const double range = maxW - minW;
+    for (int i = 0; i < targets.size(); i++) {
+        double b = base;
+        if (zuzi->target_vars_bump_rel_weights && range != 0.0) b = ((double)weights[i] - minW) / range * base;
+        int v = var(targets[i]);
+        double r = (double)zuzi->GetRandBump();
+        S->activity[v] = (r + b) + S->activity[v];
+        if (S->activity[v] > 1e100) {
+            for (int j = 0; j < S->nVars(); j++) S->activity[j] *= 1e-100;
+            S->varActivityInc *= 1e-100;
+        }
+        if (S->orderHeap.contains(v)) S->orderHeap.raise(v);
+    }
+}
+
+}  // namespace sarnek

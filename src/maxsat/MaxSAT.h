@@ -1,0 +1,145 @@
+// Base class of every algorithm: the best model with its cost, the bounds,
+// the counters, and the services all algorithms share (SAT calls with
+// polarity seeding, model costs, model saving, the answer lines).
+//
+// The answer must come out whole even when SIGTERM or SIGXCPU arrives at any
+// moment. Every saved model therefore also refreshes a prepared copy of its
+// "o" and "v" lines; the signal path only writes prepared bytes with
+// write(2) and formats a few numbers itself, so it never allocates and never
+// touches the stdio buffers the interrupted code may be using.
+#ifndef SARNEK_MAXSAT_H
+#define SARNEK_MAXSAT_H
+
+#include <signal.h>
+
+#include <cstdint>
+#include <string>
+
+#include "MaxSATFormula.h"
+#include "Solver.h"
+#include "SolverTypes.h"
+#include "Vec.h"
+
+namespace sarnek {
+
+enum AnswerCode { _SATISFIABLE_ = 10, _UNSATISFIABLE_ = 20, _OPTIMUM_ = 30, _UNKNOWN_ = 40 };
+
+// Blocks SIGTERM and SIGXCPU for the lifetime of the object and restores the
+// previous mask afterwards.
+class SignalBlock {
+    sigset_t previous;
+
+  public:
+    SignalBlock();
+    ~SignalBlock();
+    SignalBlock(const SignalBlock&) = delete;
+    SignalBlock& operator=(const SignalBlock&) = delete;
+};
+
+class MaxSAT {
+  public:
+    MaxSAT() = default;
+    virtual ~MaxSAT();
+    MaxSAT(const MaxSAT&) = delete;
+    MaxSAT& operator=(const MaxSAT&) = delete;
+
+    // Every algorithm overrides it and ends the process itself.
+    virtual void search();
+
+    // Solver services.
+    Corvalt::Solver* newSATSolver();
+    int newSATVariable(Corvalt::Solver* S);
+    Corvalt::lbool searchSATSolver(Corvalt::Solver* S, Corvalt::vec<Corvalt::Lit>& assumptions,
+                                   bool pre = false);
+    Corvalt::lbool searchSATSolver(Corvalt::Solver* S, bool pre = false);
+
+    // Models.
+    uint64_t computeCostModel(const Corvalt::vec<Corvalt::lbool>& m, uint64_t weight = UINT64_MAX);
+    bool isRealModel(const Corvalt::vec<Corvalt::lbool>& m);
+    // isRealModel plus the formula's cardinality and pseudo-Boolean
+    // constraints: what a model built outside the SAT solver (by local
+    // search or by combining mutations) must pass before it is kept.
+    bool isFeasibleModel(const Corvalt::vec<Corvalt::lbool>& m);
+    void saveModel(const Corvalt::vec<Corvalt::lbool>& m, uint64_t cost, Corvalt::Solver* S = nullptr);
+
+    // Output.
+    void printModel();
+    void printAnswer(int type);
+    void printStats();
+    void print_Card_configuration(int encoding);
+    void print_PB_configuration(int encoding);
+    void printFormulaStats(Corvalt::Solver*) {}
+
+    // The interrupted run's answer (code 40), written from signal context.
+    void printAnswerFromSignal();
+
+    // Lexicographic weights: every weight is at least the total weight of all
+    // lighter soft clauses.
+    bool isBMO(bool cache = true);
+
+    // Raises the decision activity of the target variables.
+    void BumpTargets(const Corvalt::vec<Corvalt::Lit>& targets, const Corvalt::vec<uint64_t>& weights,
+                     Corvalt::Solver* S);
+
+    void setInitialTime(double t) { initialTime = t; }
+
+    // Adds the formula's own cardinality and pseudo-Boolean constraints to a
+    // freshly built solver: the ladder for "at most one", the modulo
+    // totalizer for other cardinality bounds, GTE for weighted ones. A
+    // constraint that cannot hold adds the empty clause; one that always
+    // holds adds nothing.
+    void loadFormulaConstraints(Corvalt::Solver* S);
+
+    // The improvement report of the anytime phases: with ms_verbosity > 0
+    // "o %ld \n" (unless every model is printed as it is saved) and
+    // "c timeo %u %ld \n"; then always the stream form "o <cost>", flushed.
+    void reportImprovement(uint64_t cost, int msVerbosity);
+
+    // The printed value of a cost: OPB costs are shown as objective values.
+    int64_t reportedCost(uint64_t cost) const { return (int64_t)cost + costOffset; }
+
+    // Best model: input variables first, then (with conservative_use_all_vars)
+    // every other variable of the saved model.
+    Corvalt::vec<Corvalt::lbool> model;
+    uint64_t savedModelCost = UINT64_MAX;
+
+    int nbUnsatCalls = 0;
+    int nbSymmetryClauses = 0;
+    uint64_t sumCoreSizes = 0;
+    int nbSatCalls = 0;
+    uint64_t upperBound = 0;
+    uint64_t lowerBound = 0;
+    int64_t costOffset = 0;
+    MaxSATFormula* problem = nullptr;
+    double initialTime = 0;
+    int verbosityLevel = 0;
+    bool printModelAtEnd = false;
+    Corvalt::vec<uint64_t> weightLevels;
+    uint64_t modelCounter = 0;
+    uint64_t polaritySeedStamp = 0;
+
+  protected:
+    int nInitialVars() const { return problem->nInitialVars(); }
+
+    // Rebuilds the prepared "o"/"v" text of the saved model into the spare
+    // buffer and makes it the current one.
+    void prepareModelLines();
+
+  private:
+    // Two buffers: the one the signal path may read and the one being built.
+    std::string modelLines[2];
+    volatile int currentModelLines = -1;  // -1: nothing prepared
+    bool statusPrinted = false;
+};
+
+// Small async-signal-safe writers for the interruption path.
+namespace sigsafe {
+void writeText(const char* text);
+void writeBytes(const char* data, size_t len);
+void writeStats(uint64_t best, bool haveModel, double seconds, int satCalls, int unsatCalls, float avgCore,
+                int symmetryClauses);
+}  // namespace sigsafe
+
+}  // namespace sarnek
+
+#endif

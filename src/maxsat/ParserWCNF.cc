@@ -1,0 +1,306 @@
+#include "ParserWCNF.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using Corvalt::Lit;
+using Corvalt::vec;
+
+namespace sarnek {
+
+namespace {
+
+// The input is consumed in 1 MiB blocks of decompressed bytes. The eight
+// bytes past the block are always 0, so digit loops stop at the block end
+// without a bounds test and only then ask whether the number goes on in the
+// next block.
+//
+// A read error is never taken for the end of the input: zlib reports a
+// corrupt or truncated stream, a CRC mismatch or an unreadable file (a
+// directory, say) through a negative count or its error state, and solving
+// the part read so far could print a wrong optimum.
+class WcnfInput {
+  public:
+    static constexpr int kBlock = 1 << 20;
+    static constexpr int kPad = 8;  // zero bytes after the valid ones
+
+    WcnfInput(gzFile in, const char* path) : in_(in), path_(path) {
+        buf_ = static_cast<unsigned char*>(malloc(kBlock + kPad));
+        if (buf_ == nullptr) throw Corvalt::OutOfMemoryException();
+        p_ = end_ = buf_;
+        memset(buf_, 0, kPad);
+        refill();
+    }
+    ~WcnfInput() { free(buf_); }
+    WcnfInput(const WcnfInput&) = delete;
+    WcnfInput& operator=(const WcnfInput&) = delete;
+
+    // Current byte, or -1 at the end of the input.
+    int peek() {
+        if (p_ == end_ && !refill()) return -1;
+        return *p_;
+    }
+    void advance() { ++p_; }
+
+    void skipWhitespace() {
+        for (;;) {
+            while (isSpace(*p_)) ++p_;  // the sentinel 0 is not a space
+            if (p_ != end_ || !refill()) return;
+        }
+    }
+    // Blanks and tabs only: the rest of a header line.
+    void skipBlanks() {
+        for (;;) {
+            while (*p_ == ' ' || *p_ == '\t') ++p_;
+            if (p_ != end_ || !refill()) return;
+        }
+    }
+    void skipLine() {
+        for (;;) {
+            const void* nl = memchr(p_, '\n', size_t(end_ - p_));
+            if (nl != nullptr) {
+                p_ = static_cast<const unsigned char*>(nl) + 1;
+                return;
+            }
+            p_ = end_;
+            if (!refill()) return;
+        }
+    }
+
+    // One weight: digits, or "h" (hard). Sets isHard for "h".
+    uint64_t parseWeight(bool& isHard) {
+        skipWhitespace();
+        int c = peek();
+        if (c == 'h') {
+            advance();
+            isHard = true;
+            return UINT64_MAX;
+        }
+        isHard = false;
+        if (c < '0' || c > '9') numberError(c);
+        uint64_t v = 0;
+        for (;;) {
+            while (isDigit(*p_)) {
+                unsigned d = unsigned(*p_ - '0');
+                if (v > (UINT64_MAX - d) / 10) numberError(*p_);
+                v = v * 10 + d;
+                ++p_;
+            }
+            if (p_ != end_ || !refill()) return v;
+        }
+    }
+
+    // One literal as a signed integer whose magnitude is a valid variable
+    // number; 0 ends a clause. The common case, a literal of at most seven
+    // digits wholly inside the block, is converted eight bytes at a time
+    // without a loop over its digits.
+    int64_t parseLiteral() {
+        const unsigned char* p = p_;
+        while (isSpace(*p)) ++p;
+        const unsigned char* q = p + (*p == '-' || *p == '+');
+        uint64_t v;
+        int n = leadingDigits(q, v);
+        if (n > 0 && n < 8 && q + n != end_) {
+            p_ = q + n;
+            return *p == '-' ? -int64_t(v) : int64_t(v);
+        }
+        p_ = p;
+        return parseLiteralSlow();
+    }
+
+    // The number of decimal digits (0 to 8) at the start of the eight bytes
+    // at q, and their value. The block is followed by eight zero bytes, so
+    // the load never leaves the buffer.
+    static int leadingDigits(const unsigned char* q, uint64_t& value) {
+        uint64_t t;
+        memcpy(&t, q, 8);
+        t ^= 0x3030303030303030ull;  // digits become 0..9, other bytes get a high nibble
+        uint64_t bad = ((t + 0x0606060606060606ull) | t) & 0xF0F0F0F0F0F0F0F0ull;
+        int n = bad ? __builtin_ctzll(bad) >> 3 : 8;
+        if (n == 0) return 0;
+        t <<= 8 * (8 - n);  // little-endian: drop the bytes after the digits
+        t = ((t & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+        t = ((t & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+        t = ((t & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+        value = t;
+        return n;
+    }
+
+    int64_t parseLiteralSlow() {
+        skipWhitespace();
+        int c = peek();
+        bool neg = false;
+        if (c == '-' || c == '+') {
+            neg = c == '-';
+            advance();
+            c = peek();
+        }
+        if (c < '0' || c > '9') numberError(c);
+        int64_t v = 0;
+        for (;;) {
+            while (isDigit(*p_)) {
+                v = v * 10 + (*p_ - '0');
+                if (v > kMaxVariable) numberError(*p_);
+                ++p_;
+            }
+            if (p_ != end_ || !refill()) break;
+        }
+        return neg ? -v : v;
+    }
+
+    // A header count: a signed integer of any length; its value is not used.
+    void skipCount() {
+        skipWhitespace();
+        int c = peek();
+        if (c == '-' || c == '+') {
+            advance();
+            c = peek();
+        }
+        if (c < '0' || c > '9') numberError(c);
+        for (;;) {
+            while (isDigit(*p_)) ++p_;
+            if (p_ != end_ || !refill()) return;
+        }
+    }
+
+    // The first byte that fails to match word, or 0 when all match; the
+    // end of the input counts as the byte 255.
+    int match(const char* word) {
+        for (; *word != 0; word++) {
+            int c = peek();
+            if (c != (unsigned char)*word) return c < 0 ? 255 : c;
+            advance();
+        }
+        return 0;
+    }
+
+    // Variable numbers stay below 2^30 so that literal codes (2v + 1) and
+    // per-literal tables keep inside their 32-bit ranges.
+    static constexpr int64_t kMaxVariable = (int64_t(1) << 30) - 1;
+
+    [[noreturn]] static void numberError(int c) {
+        fprintf(stderr, "PARSE ERROR! Unexpected char: %c\n", c < 0 ? 255 : c);
+        exit(3);
+    }
+
+  private:
+    static bool isSpace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+    static bool isDigit(unsigned char c) { return unsigned(c - '0') <= 9; }
+
+    // Loads the next block; false at the end of the input.
+    bool refill() {
+        if (eof_) return false;
+        int n = gzread(in_, buf_, kBlock);
+        if (n < 0) readError();
+        if (n < kBlock) {
+            int err = Z_OK;
+            gzerror(in_, &err);
+            if (err != Z_OK) readError();
+        }
+        if (n == 0) eof_ = true;
+        p_ = buf_;
+        end_ = buf_ + n;
+        memset(buf_ + n, 0, kPad);
+        return n > 0;
+    }
+
+    [[noreturn]] void readError() {
+        int err = Z_OK;
+        const char* msg = gzerror(in_, &err);
+        if (err == Z_ERRNO || msg == nullptr || *msg == 0) msg = strerror(errno);
+        // zlib puts the path in front of its own messages.
+        size_t n = path_ ? strlen(path_) : 0;
+        if (n > 0 && strncmp(msg, path_, n) == 0 && strncmp(msg + n, ": ", 2) == 0) msg += n + 2;
+        char text[1024];
+        snprintf(text, sizeof text, "cannot read %s: %s", path_ ? path_ : "the input", msg);
+        inputError(text);
+    }
+
+    gzFile in_;
+    const char* path_;
+    unsigned char* buf_;
+    const unsigned char* p_;
+    const unsigned char* end_;
+    bool eof_ = false;
+};
+
+}  // namespace
+
+void parseMaxSATFormula(gzFile input, MaxSATFormula* formula, const char* path) {
+    // Large reads of compressed input go faster with a large input buffer; a
+    // handle that has been read from already keeps its buffer.
+    gzbuffer(input, WcnfInput::kBlock);
+    WcnfInput in(input, path);
+
+    uint64_t top = UINT64_MAX;
+    bool weightless = false;  // after "p cnf": every clause is soft of weight 1
+    vec<Lit> clause;
+
+    for (;;) {
+        in.skipWhitespace();
+        int c = in.peek();
+        if (c < 0) break;
+
+        if (c == 'c') {
+            in.skipLine();
+            continue;
+        }
+
+        if (c == 'p') {
+            int bad = in.match("p cnf");
+            if (bad == 0) {
+                in.skipCount();
+                in.skipCount();
+                weightless = true;
+                formula->setProblemType(0);
+                continue;
+            }
+            bad = in.match("wcnf");
+            if (bad != 0) {
+                printf("c PARSE ERROR! Unexpected char: %c\n", bad);
+                printf("s UNKNOWN\n");
+                fflush(stdout);
+                exit(50);
+            }
+            in.skipCount();
+            in.skipCount();
+            // The top weight, if any, is on the header line itself.
+            in.skipBlanks();
+            int next = in.peek();
+            if (next >= 0 && next != '\n' && next != '\r') {
+                bool isHard;
+                top = in.parseWeight(isHard);
+                formula->setHardWeight(top);
+            }
+            continue;
+        }
+
+        clause.clear();
+        bool isHard = false;
+        uint64_t weight = 1;
+        if (!weightless) weight = in.parseWeight(isHard);
+        for (;;) {
+            int64_t v = in.parseLiteral();
+            if (v == 0) break;
+            int var = int(v < 0 ? -v : v) - 1;
+            if (var >= formula->varCount) formula->varCount = var + 1;
+            clause.push(Corvalt::mkLit(var, v < 0));
+        }
+
+        if (!weightless && (isHard || weight == top)) {
+            formula->addHardClause(clause);
+        } else if (weight != 0) {
+            formula->setMaximumWeight(weight);
+            formula->updateSumWeights(weight);
+            formula->addSoftClause(weight, clause);
+        } else {
+            printf("c WARNING: a 0-weighted clause is ignored\n");
+        }
+    }
+
+    formula->setProblemType(formula->getMaximumWeight() == 1 ? 0 : 1);
+}
+
+}  // namespace sarnek

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Memory running out, while reading and during the search, ends the run with
+# "c Error: Out of memory.", an answer and status 40, never a crash.
+#   out_of_memory.sh TAVIK CHECK
+tavik="$1"; check="$2"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+awk 'BEGIN { srand(3); print "p wcnf 100000 600000 1000";
+             for (i = 0; i < 600000; i++)
+                 printf "%d %d %d %d 0\n", (i % 3 == 0) ? 1000 : 1 + int(rand() * 50),
+                        int(rand() * 100000) + 1, -(int(rand() * 100000) + 1), int(rand() * 100000) + 1 }' \
+    >"$tmp/in.wcnf"
+fail=0
+for limit in 30000 60000 120000; do
+    (ulimit -v "$limit"; exec "$tavik" -algorithm=1 -ca=0 "$tmp/in.wcnf") >"$tmp/out" 2>&1
+    rc=$?
+    if [ "$rc" != 40 ] || ! grep -qx 'c Error: Out of memory.' "$tmp/out" ||
+        ! "$check" --exit-status 40 "$tmp/in.wcnf" "$tmp/out" >"$tmp/verdict"; then
+        echo "limit ${limit} KiB: status $rc; $(cat "$tmp/verdict" 2>/dev/null)"
+        tail -3 "$tmp/out"
+        fail=1
+    fi
+done
+exit $fail

@@ -1,0 +1,13 @@
+# The correction-set search and the clustered linear search.
+if(TARGET sarnek_bls)
+  set(unit_bls_sources ${CMAKE_CURRENT_LIST_DIR}/test_bls.cc)
+  set(unit_bls_libs sarnek_bls)
+  if(TARGET sarnek_linearsu_mod AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/test_linearsu_mod.cc)
+    list(APPEND unit_bls_sources ${CMAKE_CURRENT_LIST_DIR}/test_linearsu_mod.cc)
+    list(APPEND unit_bls_libs sarnek_linearsu_mod)
+  endif()
+  add_executable(unit_bls ${unit_bls_sources})
+  target_link_libraries(unit_bls PRIVATE ${unit_bls_libs} GTest::gtest_main)
+  add_test(NAME unit_bls COMMAND unit_bls)
+  set_tests_properties(unit_bls PROPERTIES LABELS unit)
+endif()

@@ -1,0 +1,319 @@
+// The formula model: weight bookkeeping, variables and names, the filing of
+// pseudo-Boolean constraints, the objective conversion, copies and sorting.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InputTestUtil.h"
+#include "MaxSATFormula.h"
+
+using namespace sarnek;
+using Corvalt::Lit;
+using Corvalt::mkLit;
+using Corvalt::vec;
+
+namespace {
+
+vec<Lit> lits(std::initializer_list<int> dimacs) {
+    vec<Lit> v;
+    for (int d : dimacs) v.push(mkLit(std::abs(d) - 1, d < 0));
+    return v;
+}
+
+std::string show(const vec<Lit>& ls) {
+    std::string s;
+    for (int i = 0; i < ls.size(); i++) {
+        if (i) s += ' ';
+        s += (Corvalt::sign(ls[i]) ? "-" : "") + std::to_string(Corvalt::var(ls[i]) + 1);
+    }
+    return s;
+}
+
+// Everything addPBConstraint filed, in one line.
+std::string filed(const MaxSATFormula& f) {
+    std::string s;
+    for (int i = 0; i < f.hardClauses.size(); i++) s += "hard(" + show(f.hardClauses[i].clause) + ") ";
+    for (int i = 0; i < f.cardConstraints.size(); i++)
+        s += "card(" + show(f.cardConstraints[i]->lits) + " <= " + std::to_string(f.cardConstraints[i]->rhs) +
+             ") ";
+    for (int i = 0; i < f.pbConstraints.size(); i++) {
+        const PB& p = *f.pbConstraints[i];
+        s += "pb(";
+        for (int j = 0; j < p.lits.size(); j++) {
+            vec<Lit> one;
+            one.push(p.lits[j]);
+            s += std::to_string(p.coeffs[j]) + "*" + show(one) + " ";
+        }
+        s += std::string(p.sign ? "<= " : ">= ") + std::to_string(p.rhs) + ") ";
+    }
+    if (!s.empty()) s.pop_back();
+    return s;
+}
+
+PB* makePB(std::initializer_list<uint64_t> coeffs, std::initializer_list<int> dimacs, int64_t rhs, bool sign) {
+    PB* p = new PB();
+    for (uint64_t c : coeffs) p->coeffs.push(c);
+    lits(dimacs).copyTo(p->lits);
+    p->rhs = rhs;
+    p->sign = sign;
+    return p;
+}
+
+const uint64_t kMax = UINT64_MAX;
+
+}  // namespace
+
+TEST(Formula, WeightSumAndMaximumLeaveTheHardWeightOut) {
+    MaxSATFormula f;
+    f.updateSumWeights(kMax);
+    f.setMaximumWeight(kMax);
+    EXPECT_EQ(f.getSumWeights(), 0u);
+    EXPECT_EQ(f.getMaximumWeight(), 0u);
+
+    f.setMaximumWeight(5);
+    f.setMaximumWeight(3);
+    EXPECT_EQ(f.getMaximumWeight(), 5u);
+
+    f.setHardWeight(10);
+    f.updateSumWeights(10);
+    f.setMaximumWeight(10);
+    EXPECT_EQ(f.getSumWeights(), 0u);
+    EXPECT_EQ(f.getMaximumWeight(), 5u);
+    f.setMaximumWeight(kMax);
+    f.updateSumWeights(7);
+    EXPECT_EQ(f.getMaximumWeight(), kMax);
+    EXPECT_EQ(f.getSumWeights(), 7u);
+}
+
+// Costs are printed as signed 64-bit numbers, so a sum of 2^63 must be
+// refused rather than wrapped.
+TEST(Formula, WeightSumOf2To63IsAnInputError) {
+    auto r = testutil::runInChild([] {
+        MaxSATFormula f;
+        f.updateSumWeights(MaxSATFormula::kMaxSumWeights);
+        printf("c reached 2^63-1\n");
+        f.updateSumWeights(1);
+        printf("c not reached\n");
+    });
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 50);
+    EXPECT_NE(r.out.find("c reached 2^63-1\nc Error: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - 10), "s UNKNOWN\n");
+}
+
+TEST(Formula, VariablesAndNames) {
+    MaxSATFormula f;
+    for (int i = 0; i < 7; i++) f.newVar();
+    Lit p = f.newLiteral(true);
+    EXPECT_EQ(Corvalt::var(p), 7);
+    EXPECT_TRUE(Corvalt::sign(p));
+    EXPECT_EQ(Corvalt::toInt(p), 15);
+    EXPECT_EQ(f.nVars(), 8);
+
+    EXPECT_EQ(f.varID("a"), -1);
+    EXPECT_EQ(f.newVarName("a"), 8);
+    EXPECT_EQ(f.newVarName("b"), 9);
+    EXPECT_EQ(f.newVarName("a"), 8);
+    EXPECT_EQ(f.nVars(), 10);
+    EXPECT_EQ(f.varToName.at(9), "b");
+    EXPECT_EQ(f.varToName.size(), 2u);
+}
+
+TEST(Formula, CountsFollowTheAdders) {
+    MaxSATFormula f;
+    f.addHardClause(lits({1, -2}));
+    f.addSoftClause(4, lits({3}));
+    f.addSoftClause(2, lits({1, 2, 3}), lits({4}));
+    EXPECT_EQ(f.nHard(), 1);
+    EXPECT_EQ(f.nSoft(), 2);
+    EXPECT_EQ(f.nTotalLitCount(), 3u);  // the relaxed clause does not count
+    EXPECT_EQ(show(f.getSoftClause(1).relaxationLits), "4");
+    EXPECT_EQ(f.getSoftClause(0).assumptionLit, Corvalt::lit_Undef);
+    EXPECT_EQ(f.getSoftClause(0).weight, 4u);
+}
+
+struct FilingCase {
+    const char* what;
+    std::vector<uint64_t> coeffs;
+    std::vector<int> lits;
+    int64_t rhs;
+    bool sign;  // true: <=
+    const char* expected;
+};
+
+TEST(Formula, PBConstraintsAreFiledInTheirCheapestForm) {
+    const FilingCase cases[] = {
+        {"at least one", {1, 1, 1}, {1, 2, 3}, 1, false, "hard(1 2 3)"},
+        {"at most n-1", {1, 1, 1}, {1, 2, 3}, 2, true, "hard(-1 -2 -3)"},
+        {"at least two", {1, 1, 1}, {1, 2, 3}, 2, false, "card(-1 -2 -3 <= 1)"},
+        {"at most one", {1, 1, 1}, {1, 2, 3}, 1, true, "card(1 2 3 <= 1)"},
+        {"weighted >=", {2, 1}, {1, 2}, 2, false, "pb(2*-1 1*-2 <= 1)"},
+        {"weighted <=", {3, 2}, {1, -2}, 4, true, "pb(3*1 2*-2 <= 4)"},
+        {"no terms >= 1", {}, {}, 1, false, "hard()"},
+        {"no terms >= 2", {}, {}, 2, false, "card( <= -2)"},
+        {"unit, beyond reach", {1, 1}, {1, 2}, 3, false, "card(-1 -2 <= -1)"},
+        {"sum beyond 2^31", {2147483649u, 2147483648u}, {1, 2}, 5, false,
+         "pb(2147483649*-1 2147483648*-2 <= 4294967292)"},
+    };
+    for (const FilingCase& c : cases) {
+        MaxSATFormula f;
+        PB* p = new PB();
+        for (uint64_t x : c.coeffs) p->coeffs.push(x);
+        for (int d : c.lits) p->lits.push(mkLit(std::abs(d) - 1, d < 0));
+        p->rhs = c.rhs;
+        p->sign = c.sign;
+        f.addPBConstraint(p);
+        EXPECT_EQ(filed(f), c.expected) << c.what;
+        delete p;
+    }
+}
+
+TEST(Formula, FlipSignIsAnExactInvolution) {
+    const uint64_t big = uint64_t(1) << 40;
+    PB* p = makePB({big, 3}, {1, -2}, -7, false);
+    p->flipSign();
+    EXPECT_TRUE(p->sign);
+    EXPECT_EQ(p->rhs, int64_t(big) + 10);
+    EXPECT_EQ(show(p->lits), "-1 2");
+    p->flipSign();
+    EXPECT_FALSE(p->sign);
+    EXPECT_EQ(p->rhs, -7);
+    EXPECT_EQ(show(p->lits), "1 -2");
+    delete p;
+}
+
+TEST(Formula, FlipSignOutside64BitsIsAnInputError) {
+    const struct {
+        const char* what;
+        std::vector<uint64_t> coeffs;
+        int64_t rhs;
+    } cases[] = {
+        {"coefficient sum", {uint64_t(INT64_MAX), 1}, 0},
+        {"sum minus a negative bound", {uint64_t(INT64_MAX) - 1}, -2},
+    };
+    for (const auto& c : cases) {
+        auto r = testutil::runInChild([&] {
+            PB p;
+            for (uint64_t x : c.coeffs) {
+                p.coeffs.push(x);
+                p.lits.push(mkLit(p.lits.size()));
+            }
+            p.rhs = c.rhs;
+            p.flipSign();
+        });
+        EXPECT_EQ(r.status, 50) << c.what;
+        EXPECT_NE(r.out.find("c Error: "), std::string::npos) << c.what;
+        EXPECT_NE(r.out.find("s UNKNOWN\n"), std::string::npos) << c.what;
+    }
+}
+
+TEST(Formula, TrivialAndImpossibleConstraintsAreRecognised) {
+    Card impossible(lits({1, 2}), -1, false), always(lits({1, 2}), 2, false), real(lits({1, 2}), 1, false);
+    EXPECT_TRUE(impossible.neverHolds());
+    EXPECT_FALSE(impossible.alwaysHolds());
+    EXPECT_TRUE(always.alwaysHolds());
+    EXPECT_FALSE(real.neverHolds() || real.alwaysHolds());
+
+    Card atLeast(lits({1, 2, 3}), 2, true);  // at least 2 of 3 true
+    EXPECT_EQ(show(atLeast.lits), "-1 -2 -3");
+    EXPECT_EQ(atLeast.rhs, 1);
+
+    PB* a = makePB({2, 3}, {1, 2}, -1, true);
+    PB* b = makePB({2, 3}, {1, 2}, 5, true);
+    PB* c = makePB({2, 3}, {1, 2}, 4, true);
+    EXPECT_TRUE(a->neverHolds());
+    EXPECT_TRUE(b->alwaysHolds());
+    EXPECT_FALSE(c->neverHolds() || c->alwaysHolds());
+    delete a;
+    delete b;
+    delete c;
+}
+
+TEST(Formula, ObjectiveBecomesUnitSoftClauses) {
+    const struct {
+        const char* what;
+        std::vector<uint64_t> coeffs;
+        const char* softs;  // weight:literal ...
+        uint64_t sum, max;
+        int type;
+    } cases[] = {
+        {"weighted", {3, 1}, "3:-1 1:-2", 4, 3, 1},
+        {"unit coefficients", {1, 1}, "1:-1 1:-2", 2, 1, 0},
+        {"empty", {}, "", 0, 0, 1},
+        // A zero term costs nothing; a weight-0 soft clause would let an
+        // algorithm count it as falsified.
+        {"zero coefficient", {0, 1}, "1:-2", 1, 1, 0},
+        {"only zero", {0}, "", 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        MaxSATFormula f;
+        f.objective = new ObjectiveFunction();
+        for (size_t i = 0; i < c.coeffs.size(); i++) {
+            f.objective->coeffs.push(c.coeffs[i]);
+            f.objective->lits.push(f.newLiteral());
+        }
+        f.convertPBtoMaxSAT();
+        std::string softs;
+        for (int i = 0; i < f.nSoft(); i++)
+            softs += (i ? " " : "") + std::to_string(f.getSoftClause(i).weight) + ":" +
+                     show(f.getSoftClause(i).clause);
+        EXPECT_EQ(softs, c.softs) << c.what;
+        EXPECT_EQ(f.getSumWeights(), c.sum) << c.what;
+        EXPECT_EQ(f.getMaximumWeight(), c.max) << c.what;
+        EXPECT_EQ(f.getProblemType(), c.type) << c.what;
+    }
+}
+
+TEST(Formula, CopyDropsRelaxationAndConstraints) {
+    MaxSATFormula f;
+    for (int i = 0; i < 3; i++) f.newVar();
+    f.setHardWeight(100);
+    f.addSoftClause(4, lits({1, 2}), lits({3}));  // not counted in the literal total
+    f.updateSumWeights(4);
+    f.setMaximumWeight(4);
+    f.addHardClause(lits({-1}));
+    f.newVarName("n");
+    PB* p = makePB({1, 1}, {1, 2}, 2, false);
+    f.addPBConstraint(p);
+    delete p;
+    f.setInputFormat(1);
+
+    MaxSATFormula* c = f.copyMaxSATFormula();
+    EXPECT_EQ(c->nVars(), 4);
+    EXPECT_EQ(c->nInitialVars(), 4);
+    EXPECT_EQ(c->nSoft(), 1);
+    EXPECT_EQ(c->nHard(), 1);
+    EXPECT_EQ(c->getSoftClause(0).relaxationLits.size(), 0);
+    EXPECT_EQ(show(c->getSoftClause(0).clause), "1 2");
+    EXPECT_EQ(c->nTotalLitCount(), 3u);
+    EXPECT_EQ(f.nTotalLitCount(), 1u);
+    EXPECT_EQ(c->getSumWeights(), 4u);
+    EXPECT_EQ(c->getMaximumWeight(), 4u);
+    EXPECT_EQ(c->getHardWeight(), 100u);
+    EXPECT_EQ(c->nCard(), 0);
+    EXPECT_EQ(c->nPB(), 0);
+    EXPECT_EQ(c->varToName.size(), 0u);
+    EXPECT_EQ(c->getInputFormat(), 0);
+    delete c;
+}
+
+TEST(Formula, SortMovesWholeSoftClauses) {
+    MaxSATFormulaExtended f;
+    const uint64_t weights[] = {5, 1, 3, 9, 2, 8, 7, 4, 6, 10, 12, 11, 15, 14, 13, 16, 18, 17};
+    for (uint64_t w : weights) {
+        vec<Lit> cl;
+        for (uint64_t i = 0; i < w % 4 + 1; i++) cl.push(mkLit(int(w), false));
+        f.addSoftClause(w, cl, lits({int(w) + 100}));
+        f.getSoftClause(f.nSoft() - 1).assumptionLit = mkLit(int(w) + 200);
+    }
+    f.sortSoftClauses();
+    for (int i = 0; i < f.nSoft(); i++) {
+        const Soft& s = f.getSoftClauses()[i];
+        EXPECT_EQ(s.weight, uint64_t(i + 1));
+        EXPECT_EQ(s.clause.size(), int(s.weight % 4 + 1));
+        EXPECT_EQ(Corvalt::var(s.clause[0]), int(s.weight));
+        EXPECT_EQ(Corvalt::var(s.relaxationLits[0]), int(s.weight) + 99);
+        EXPECT_EQ(Corvalt::var(s.assumptionLit), int(s.weight) + 200);
+    }
+}

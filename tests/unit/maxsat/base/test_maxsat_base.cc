@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MaxSAT.h"
+#include "Zuzi.h"
+
+using namespace Corvalt;
+using namespace sarnek;
+
+namespace {
+
+vec<Lit> clause(std::initializer_list<int> dimacs) {
+    vec<Lit> c;
+    for (int d : dimacs) c.push(mkLit(d > 0 ? d - 1 : -d - 1, d < 0));
+    return c;
+}
+
+vec<lbool> values(std::initializer_list<int> v) {
+    vec<lbool> m;
+    for (int x : v) m.push(toLbool(x));
+    return m;
+}
+
+// A base object over a fresh formula with n input variables.
+struct Fixture {
+    MaxSAT alg;
+    explicit Fixture(int n, int format = 0) {
+        alg.problem = new MaxSATFormula();
+        for (int i = 0; i < n; i++) alg.problem->newVar();
+        alg.problem->setInitialVars(n);
+        alg.problem->setInputFormat(format);
+        Zuzi* z = Zuzi::Instance();
+        z->print_every_model = 0;
+        z->conservative = true;
+        z->conservative_use_all_vars = true;
+        z->skipPolaritySeeding = false;
+    }
+};
+
+std::string captured(const std::function<void()>& f) {
+    testing::internal::CaptureStdout();
+    f();
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+TEST(MaxSATBase, PolarityIsSeededOncePerSavedModel) {
+    Fixture fx(2);
+    Solver S;
+    S.newVar();
+    S.newVar();
+    fx.alg.saveModel(values({0, 1}), 3);
+    fx.alg.saveModel(values({1, 0}), 2);
+    ASSERT_EQ(fx.alg.searchSATSolver(&S), l_True);
+    ASSERT_EQ(S.preferredPolarity.size(), 2);
+    EXPECT_TRUE(S.preferredPolarity[0] == l_False);
+    EXPECT_TRUE(S.preferredPolarity[1] == l_True);
+    S.preferredPolarity.clear();
+    fx.alg.searchSATSolver(&S);
+    EXPECT_EQ(S.preferredPolarity.size(), 0);  // nothing new saved: no copy
+
+    Zuzi::Instance()->conservative = false;
+    fx.alg.saveModel(values({0, 0}), 1);
+    fx.alg.searchSATSolver(&S);
+    EXPECT_EQ(S.preferredPolarity.size(), 0);
+    EXPECT_EQ(fx.alg.polaritySeedStamp, fx.alg.modelCounter);
+    Zuzi::Instance()->conservative = true;
+}
+
+TEST(MaxSATBase, CostsAndHardClauseChecks) {
+    Fixture fx(2);
+    MaxSATFormula* f = fx.alg.problem;
+    f->addSoftClause(5, clause({1}));
+    f->addSoftClause(3, clause({2}));
+    f->addSoftClause(3, clause({}));
+    f->addHardClause(clause({-1}));
+    vec<lbool> m = values({1, 1});
+    EXPECT_EQ(fx.alg.computeCostModel(m), 11u);
+    EXPECT_EQ(fx.alg.computeCostModel(m, 5), 5u);
+    EXPECT_EQ(fx.alg.computeCostModel(m, 3), 6u);
+    EXPECT_TRUE(fx.alg.isRealModel(m));
+    EXPECT_FALSE(fx.alg.isRealModel(values({2, 1})));  // undefined satisfies nothing
+    EXPECT_FALSE(fx.alg.isRealModel(values({})));      // a short model neither
+    f->addHardClause(clause({}));
+    EXPECT_FALSE(fx.alg.isRealModel(m));
+}
+
+TEST(MaxSATBase, AnswerLines) {
+    struct Row {
+        int code;
+        bool printModel;
+        bool save;
+        const char* expected;
+    } rows[] = {
+        {40, true, false, "s UNKNOWN\n"},
+        {40, true, true, "s SATISFIABLE\no 4 \nv 100\n"},
+        {30, true, true, "s OPTIMUM FOUND\no 4 \nv 100\n"},
+        {30, false, true, "s OPTIMUM FOUND\n"},
+        {10, true, true, "s SATISFIABLE\no 4 \nv 100\n"},
+        {20, true, false, "s UNSATISFIABLE\n"},
+        {7, true, false, "c Error: Invalid answer type.\n"},
+    };
+    for (const Row& r : rows) {
+        Fixture fx(3);
+        fx.alg.printModelAtEnd = r.printModel;
+        if (r.save) fx.alg.saveModel(values({0, 1, 2}), 4);
+        EXPECT_EQ(captured([&] { fx.alg.printAnswer(r.code); }), r.expected) << r.code;
+    }
+}
+
+TEST(MaxSATBase, StatisticsComeFirstWithVerbosity) {
+    Fixture fx(1);
+    fx.alg.verbosityLevel = 1;
+    std::string out = captured([&] { fx.alg.printAnswer(40); });
+    EXPECT_EQ(out.find("c\nc  Best solution:                     -\n"), 0u) << out;
+    EXPECT_NE(out.find("c  Nb UNSAT calls:                    0\n"), std::string::npos);
+    EXPECT_EQ(out.substr(out.size() - 12), "c\ns UNKNOWN\n");
+}
+
+TEST(MaxSATBase, EveryModelPrintedAsSaved) {
+    Fixture fx(2);
+    Zuzi::Instance()->print_every_model = 1;
+    fx.alg.printModelAtEnd = true;
+    EXPECT_EQ(captured([&] { fx.alg.saveModel(values({0, 0}), 9); }), "s SATISFIABLE\no 9 \nv 11\n");
+    EXPECT_EQ(captured([&] { fx.alg.saveModel(values({1, 0}), 5); }), "o 5 \nv 01\n");
+    EXPECT_EQ(captured([&] { fx.alg.printAnswer(30); }), "");
+    Zuzi::Instance()->print_every_model = 0;
+}
+
+TEST(MaxSATBase, OpbModelLineAndObjectiveValue) {
+    Fixture fx(3, 1);
+    fx.alg.problem->varToName[0] = "x1";
+    fx.alg.problem->varToName[1] = "x2";  // variable 2 has no name: not printed
+    fx.alg.costOffset = -3;
+    fx.alg.printModelAtEnd = true;
+    fx.alg.saveModel(values({1, 0, 0}), 5);
+    EXPECT_EQ(captured([&] { fx.alg.printAnswer(30); }), "s OPTIMUM FOUND\no 2 \nv -x1 x2 \n");
+}
+
+TEST(MaxSATBase, FullModelKeptWhenAsked) {
+    Fixture fx(1);
+    fx.alg.saveModel(values({0, 1, 1}), 0);
+    EXPECT_EQ(fx.alg.model.size(), 3);
+    Zuzi::Instance()->conservative_use_all_vars = false;
+    fx.alg.saveModel(values({0, 1, 1}), 0);
+    EXPECT_EQ(fx.alg.model.size(), 1);
+    Zuzi::Instance()->conservative_use_all_vars = true;
+}
+
+TEST(MaxSATBase, BlockingClauseNeedsAnotherRelaxedSoft) {
+    Fixture fx(2);
+    Solver S;
+    for (int i = 0; i < 4; i++) S.newVar();
+    vec<Lit> r0, r1;
+    r0.push(mkLit(2));
+    r1.push(mkLit(3));
+    fx.alg.problem->addSoftClause(1, clause({1}), r0);
+    fx.alg.problem->addSoftClause(1, clause({2}), r1);
+    fx.alg.saveModel(values({0, 0, 1, 0}), 1, &S);  // adds the clause (r0)
+    ASSERT_EQ(fx.alg.searchSATSolver(&S), l_True);
+    EXPECT_TRUE(S.model[2] == l_True);
+}
+
+TEST(MaxSATBase, LexicographicWeights) {
+    struct Row {
+        std::vector<uint64_t> weights;
+        bool bmo;
+        std::vector<uint64_t> levels;
+    } rows[] = {
+        {{4, 2, 1, 1}, true, {4, 2, 1}},
+        {{3, 2, 2}, false, {3, 2}},
+        {{5}, true, {5}},
+        {{}, true, {}},
+        {{1ull << 62, 1ull << 61, 1ull << 61}, true, {1ull << 62, 1ull << 61}},
+    };
+    for (const Row& r : rows) {
+        Fixture fx(1);
+        for (uint64_t w : r.weights) fx.alg.problem->addSoftClause(w, clause({1}));
+        EXPECT_EQ(fx.alg.isBMO(true), r.bmo);
+        std::vector<uint64_t> levels(fx.alg.weightLevels.begin(), fx.alg.weightLevels.end());
+        EXPECT_EQ(levels, r.levels);
+        fx.alg.isBMO(false);
+        EXPECT_EQ(fx.alg.weightLevels.size(), 0);
+    }
+}
+
+TEST(MaxSATBase, TargetBumpRelativeToWeights) {
+    Fixture fx(2);
+    Solver S;
+    S.newVar();
+    S.newVar();
+    Zuzi* z = Zuzi::Instance();
+    z->target_vars_bump_val = 100;
+    z->target_vars_bump_max_rand_val = 0;
+    z->target_vars_bump_rel_weights = true;
+    vec<Lit> targets;
+    targets.push(mkLit(0));
+    targets.push(mkLit(1));
+    vec<uint64_t> weights;
+    weights.push(1);
+    weights.push(3);
+    double a0 = S.activity[0], a1 = S.activity[1];
+    fx.alg.BumpTargets(targets, weights, &S);
+    EXPECT_DOUBLE_EQ(S.activity[0], a0);
+    EXPECT_DOUBLE_EQ(S.activity[1], a1 + 100);
+    weights[0] = 3;
+    fx.alg.BumpTargets(targets, weights, &S);  // equal weights: the full bump for all
+    EXPECT_DOUBLE_EQ(S.activity[0], a0 + 100);
+    z->target_vars_bump_rel_weights = false;
+}
