@@ -10,6 +10,9 @@
 //   - peak resident memory per literal after reading.
 //
 //   bench_parse [--size-mb N] [--dir DIR] [--keep]
+//
+// With --keep the files stay in DIR, and a later run with the same --dir and
+// --keep reads them again instead of generating new ones.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -160,14 +163,20 @@ int main(int argc, char** argv) {
     }
     std::string plain = dir + "/bench.wcnf", gz = dir + "/bench.wcnf.gz";
 
-    printf("generating about %llu MB of WCNF in %s ...\n", (unsigned long long)sizeMb, dir.c_str());
-    fflush(stdout);
-    uint64_t lits = generate(plain, gz, sizeMb << 20);
     struct stat sp, sg;
-    stat(plain.c_str(), &sp);
-    stat(gz.c_str(), &sg);
+    uint64_t lits = 0;
+    if (keep && stat(plain.c_str(), &sp) == 0 && stat(gz.c_str(), &sg) == 0) {
+        printf("reusing the files in %s\n", dir.c_str());
+    } else {
+        printf("generating about %llu MB of WCNF in %s ...\n", (unsigned long long)sizeMb, dir.c_str());
+        fflush(stdout);
+        lits = generate(plain, gz, sizeMb << 20);
+        stat(plain.c_str(), &sp);
+        stat(gz.c_str(), &sg);
+    }
     double mb = double(sp.st_size) / 1e6;
-    printf("plain %.0f MB, gzip %.0f MB, %llu literals\n", mb, double(sg.st_size) / 1e6, (unsigned long long)lits);
+    printf("plain %.0f MB, gzip %.0f MB, %llu literals\n", mb, double(sg.st_size) / 1e6,
+           (unsigned long long)lits);
 
     // Warm the page cache so that both reads and gzip see the same state.
     timeCommand("cat '" + plain + "' '" + gz + "' > /dev/null");
@@ -175,6 +184,7 @@ int main(int argc, char** argv) {
     ReadResult rp = readInChild(plain);
     ReadResult rg = readInChild(gz);
     double gunzip = timeCommand("gzip -dc '" + gz + "' > /dev/null");
+    if (lits == 0) lits = rp.literals;
     if (rp.literals != lits || rg.literals != lits) fprintf(stderr, "literal count mismatch\n");
 
     printf("\n%-30s %10s %10s %12s %14s\n", "", "wall s", "cpu s", "MB/s (wall)", "peak B/literal");

@@ -17,6 +17,9 @@ using namespace Corvalt;
 
 namespace {
 
+IntOption opt_max_conflicts("max-conflicts", "Stop after about this many conflicts (-1: no limit)", "BENCH", -1, -1,
+                            INT32_MAX);
+
 class GzReader {
     gzFile in;
     unsigned char buf[1 << 16];
@@ -83,7 +86,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     double start = get_runtime();
-    Solver* S = new Solver();
+    Solver solver;
+    Solver* S = &solver;
     GzReader r(f);
     std::vector<std::vector<int>> clauses;
     std::vector<int> cur;
@@ -120,6 +124,7 @@ int main(int argc, char** argv) {
     }
     gzclose(f);
     double parsed = get_runtime();
+    if (opt_max_conflicts >= 0) S->conflictBudget = opt_max_conflicts;
     lbool res = S->solve_(true, false);
     double end = get_runtime();
 

@@ -24,32 +24,9 @@ void LinearSU::finish(int code) {
     exit(code);
 }
 
-void LinearSU::initRelaxation() {
-    for (int i = 0; i < problem->nSoft(); i++) {
-        Lit r = problem->newLiteral();
-        problem->getSoftClause(i).relaxationLits.push(r);
-        objectiveLits.push(r);
-        objectiveWeights.push(problem->getSoftClause(i).weight);
-    }
-}
+void LinearSU::initRelaxation() { relaxSoftClauses(objectiveLits, objectiveWeights); }
 
-Solver* LinearSU::rebuildSolver(uint64_t minWeight) {
-    Solver* S = newSATSolver();
-    for (int i = 0; i < problem->nVars(); i++) newSATVariable(S);
-    for (int i = 0; i < problem->nHard(); i++) {
-        problem->getHardClause(i).clause.copyTo(S->scratchClause);
-        S->addClause_(S->scratchClause);
-    }
-    loadFormulaConstraints(S);
-    for (int i = 0; i < problem->nSoft(); i++) {
-        const Soft& s = problem->getSoftClause(i);
-        if (s.weight < minWeight) continue;
-        s.clause.copyTo(S->scratchClause);
-        for (int j = 0; j < s.relaxationLits.size(); j++) S->scratchClause.push(s.relaxationLits[j]);
-        S->addClause_(S->scratchClause);
-    }
-    return S;
-}
+Solver* LinearSU::rebuildSolver(uint64_t minWeight) { return buildRelaxedSolver(minWeight, false); }
 
 Solver* LinearSU::rebuildBMO(vec<vec<Lit>>& functions, vec<int>& rhs, uint64_t currentWeight) {
     Solver* S = rebuildSolver(currentWeight);

@@ -77,35 +77,9 @@ uint64_t LinearSUClustering::currentLevelCost(const vec<lbool>& m) {
     return computeCostModel(m, w) / w;
 }
 
-void LinearSUClustering::initRelaxation() {
-    for (int i = 0; i < problem->nSoft(); i++) {
-        Lit r = problem->newLiteral();
-        problem->getSoftClause(i).relaxationLits.push(r);
-        objectiveLits.push(r);
-        objectiveWeights.push(problem->getSoftClause(i).weight);
-    }
-}
+void LinearSUClustering::initRelaxation() { relaxSoftClauses(objectiveLits, objectiveWeights); }
 
-Solver* LinearSUClustering::rebuildSolver(uint64_t minWeight) {
-    Solver* S = newSATSolver();
-    Zuzi* zuzi = Zuzi::Instance();
-    S->chronoConflictThreshold = zuzi->ms_confl_to_chrono;
-    S->chronoLevelThreshold = zuzi->ms_chrono;
-    for (int i = 0; i < problem->nVars(); i++) newSATVariable(S);
-    for (int i = 0; i < problem->nHard(); i++) {
-        problem->getHardClause(i).clause.copyTo(S->scratchClause);
-        S->addClause_(S->scratchClause);
-    }
-    loadFormulaConstraints(S);
-    for (int i = 0; i < problem->nSoft(); i++) {
-        const Soft& s = problem->getSoftClause(i);
-        if (s.weight < minWeight) continue;
-        s.clause.copyTo(S->scratchClause);
-        for (int j = 0; j < s.relaxationLits.size(); j++) S->scratchClause.push(s.relaxationLits[j]);
-        S->addClause_(S->scratchClause);
-    }
-    return S;
-}
+Solver* LinearSUClustering::rebuildSolver(uint64_t minWeight) { return buildRelaxedSolver(minWeight, true); }
 
 void LinearSUClustering::search() {
     cluster->clusterWeights(static_cast<MaxSATFormulaExtended*>(problem), (uint64_t)clusterCount);

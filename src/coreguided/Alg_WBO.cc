@@ -122,17 +122,17 @@ void WBO::weightSearch() {
                 allLoaded = currentWeight == previous;
             }
             if (allLoaded) {
-                if (lowerBound == upperBound) {
-                    if (verbosityLevel > 0) printf("c LB = UB\n");
-                } else if (lowerBound < upperBound) {
+                if (lowerBound < upperBound || modelCounter == 0) {
                     upperBound = lowerBound;
                     saveModel(solver->model, UINT64_MAX);
                     printf("o %ld\n", (long)reportedCost(lowerBound));
+                } else if (lowerBound == upperBound && verbosityLevel > 0) {
+                    printf("c LB = UB\n");
                 }
                 finish(_OPTIMUM_);
             }
             uint64_t cost = computeCostModel(solver->model);
-            if (cost < upperBound) {
+            if (cost < upperBound || modelCounter == 0) {
                 upperBound = cost;
                 saveModel(solver->model, UINT64_MAX);
                 printf("o %ld\n", (long)reportedCost(upperBound));
@@ -348,7 +348,7 @@ uint64_t WBO::findNextWeightDiversity(uint64_t w) const {
         if (nbSatCalls > 1 || lower) {
             countDownTo(cand);
             const uint64_t next = nextBelow();
-            if (next >= cand) return cand;  // nothing lighter is left
+            if (next == cand) return cand;  // nothing lighter is left
             cand = next;
         }
         countDownTo(cand);

@@ -104,7 +104,8 @@ class WBO : public MaxSAT {
     Corvalt::vec<Corvalt::vec<Corvalt::Lit>> litsInCore;
     Corvalt::vec<int> coreRank;  // order of first touch in the current call, -1 untouched
     Corvalt::vec<int> touchedCores;
-    Corvalt::vec<int> coresOfEntry;
+    Corvalt::vec<int> entryPositions;  // positions of one soft clause's earlier cores
+    Corvalt::vec<Corvalt::Lit> symmetryClause;
 };
 
 }  // namespace sarnek

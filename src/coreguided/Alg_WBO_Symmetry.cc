@@ -42,10 +42,10 @@ void WBO::addSymmetryClause(Lit earlier, Lit later) {
     if (a > b) std::swap(a, b);
     const uint64_t key = ((uint64_t)(uint32_t)a << 32) | (uint32_t)b;
     if (!emittedSymmetryPairs.insert(key).second) return;
-    vec<Lit> c;
-    c.push(~earlier);
-    c.push(~later);
-    problem->addHardClause(c);
+    symmetryClause.clear();
+    symmetryClause.push(~earlier);
+    symmetryClause.push(~later);
+    problem->addHardClause(symmetryClause);
     nbSymmetryClauses++;
 }
 
@@ -65,8 +65,9 @@ void WBO::symmetryBreaking() {
             const Lit latest = lits[k - 1];
 
             // Every core of s but its last, in the order the cores were first
-            // touched in this call.
-            coresOfEntry.clear();
+            // touched in this call: a full rescan visits them in that order,
+            // and the order decides where the limit cuts.
+            entryPositions.clear();
             for (int j = 0; j < k - 1; j++) {
                 const int c = cores[j];
                 if (c >= coreRank.size()) {
@@ -77,15 +78,15 @@ void WBO::symmetryBreaking() {
                     coreRank[c] = touchedCores.size();
                     touchedCores.push(c);
                 }
-                coresOfEntry.push(j);
+                entryPositions.push(j);
             }
-            std::sort(coresOfEntry.begin(), coresOfEntry.end(),
+            std::sort(entryPositions.begin(), entryPositions.end(),
                       [&](int x, int y) { return coreRank[cores[x]] < coreRank[cores[y]]; });
 
             // New pairs: the earlier entries of each core with s's latest
             // literal.
-            for (int t = 0; t < coresOfEntry.size() && !full; t++) {
-                const vec<Lit>& earlier = litsInCore[cores[coresOfEntry[t]]];
+            for (int t = 0; t < entryPositions.size() && !full; t++) {
+                const vec<Lit>& earlier = litsInCore[cores[entryPositions[t]]];
                 for (int i = 0; i < earlier.size(); i++) {
                     addSymmetryClause(earlier[i], latest);
                     if (nbSymmetryClauses >= symmetryLimit) {

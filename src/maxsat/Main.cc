@@ -28,6 +28,18 @@
 #ifdef HAVE_SARNEK_OLL
 #include "Alg_MSU3.h"
 #endif
+#ifdef HAVE_SARNEK_OBV
+#include "Alg_OBV.h"
+#endif
+#ifdef HAVE_SARNEK_OLLMOD
+#include "Alg_OLL_Mod.h"
+#endif
+#ifdef HAVE_SARNEK_PARTMSU3
+#include "Alg_PartMSU3.h"
+#endif
+#ifdef HAVE_SARNEK_SELFTEST
+#include "EncodingSelfTests.h"
+#endif
 #include "MaxSAT.h"
 #include "MaxSATFormula.h"
 #include "Options.h"
@@ -120,9 +132,16 @@ MaxSAT* buildAlgorithm(int algo, int ca, const AlgorithmSettings& s) {
         case 2:
             return new MSU3(s.verbosity);
 #endif
+#ifdef HAVE_SARNEK_PARTMSU3
+        case 3:
+            return new PartMSU3(s.verbosity, s.graphType, s.partitionStrategy, s.cardinality);
+#endif
 #ifdef HAVE_SARNEK_OLL
         case 4:
             if (ca != 1) return new OLL(s.verbosity, s.cardinality);
+#ifdef HAVE_SARNEK_OLLMOD
+            return new OLLMod(s.verbosity, s.cardinality, s.roundingStrategy, s.clusters);
+#endif
             return nullptr;
 #endif
         case 1:
@@ -134,6 +153,10 @@ MaxSAT* buildAlgorithm(int algo, int ca, const AlgorithmSettings& s) {
 #ifdef HAVE_SARNEK_LSC
         case 6:
             return new LinearSUClustering(s.verbosity, s.cardinality, s.pb, s.roundingStrategy, s.bmo, s.clusters);
+#endif
+#ifdef HAVE_SARNEK_OBV
+        case 7:
+            return new OBV(s.verbosity, s.cardinality, s.conflicts, s.iterations, s.local);
 #endif
 #ifdef HAVE_SARNEK_BLS
         case 8:
@@ -158,6 +181,11 @@ void initializeClustering(MaxSAT* solver, int algo, int ca) {
 #ifdef HAVE_SARNEK_LINEARSU_MOD
         case 1:
             if (ca == 1) static_cast<LinearSUMod*>(solver)->initializeCluster();
+            break;
+#endif
+#ifdef HAVE_SARNEK_OLLMOD
+        case 4:
+            if (ca == 1) static_cast<OLLMod*>(solver)->initializeCluster();
             break;
 #endif
         default:
@@ -453,7 +481,19 @@ int main(int argc, char** argv) {
         settings.iterations = num_iterations;
         settings.clusters = (uint64_t)(int32_t)num_clusters;
 
-        if (num_tests != 0) failWith("c Error: the encoding self-tests are not available in this build.\n");
+        if (num_tests != 0) {
+#ifdef HAVE_SARNEK_SELFTEST
+            for (int i = 0; i < num_tests; i++) {
+                if (test_join == 1)
+                    test_encoding_join();
+                else
+                    test_encoding();
+            }
+            return 0;
+#else
+            failWith("c Error: the encoding self-tests are not available in this build.\n");
+#endif
+        }
 
         Zuzi* zuzi = Zuzi::Instance();
         zuzi->conservative = conservative != 0;
@@ -534,7 +574,18 @@ int main(int argc, char** argv) {
         }
         gzclose(in);
 
-        if (test_rhs != 0) failWith("c Error: the encoding self-tests are not available in this build.\n");
+        if (test_rhs != 0) {
+#ifdef HAVE_SARNEK_SELFTEST
+            if (test_rhs2 != 0)
+                test_encoding(maxsat_formula, (uint64_t)(int32_t)test_rhs, (uint64_t)(int32_t)test_rhs2,
+                              (uint64_t)(int32_t)test_nsoft);
+            else
+                test_encoding(maxsat_formula, (uint64_t)(int32_t)test_rhs);
+            return 0;
+#else
+            failWith("c Error: the encoding self-tests are not available in this build.\n");
+#endif
+        }
 
         printProblemStats(maxsat_formula, get_runtime() - initialTime);
         applySoftFractionThresholds(maxsat_formula, optimistic != 0, optimistic_max_soft_percent,

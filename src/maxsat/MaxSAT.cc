@@ -422,6 +422,38 @@ void MaxSAT::loadFormulaConstraints(Solver* S) {
     }
 }
 
+void MaxSAT::relaxSoftClauses(vec<Lit>& lits, vec<uint64_t>& weights) {
+    for (int i = 0; i < problem->nSoft(); i++) {
+        Lit r = problem->newLiteral();
+        problem->getSoftClause(i).relaxationLits.push(r);
+        lits.push(r);
+        weights.push(problem->getSoftClause(i).weight);
+    }
+}
+
+Solver* MaxSAT::buildRelaxedSolver(uint64_t minWeight, bool chronoFromZuzi) {
+    Solver* S = newSATSolver();
+    if (chronoFromZuzi) {
+        Zuzi* zuzi = Zuzi::Instance();
+        S->chronoConflictThreshold = zuzi->ms_confl_to_chrono;
+        S->chronoLevelThreshold = zuzi->ms_chrono;
+    }
+    for (int i = 0; i < problem->nVars(); i++) newSATVariable(S);
+    for (int i = 0; i < problem->nHard(); i++) {
+        problem->getHardClause(i).clause.copyTo(S->scratchClause);
+        S->addClause_(S->scratchClause);
+    }
+    loadFormulaConstraints(S);
+    for (int i = 0; i < problem->nSoft(); i++) {
+        const Soft& s = problem->getSoftClause(i);
+        if (s.weight < minWeight) continue;
+        s.clause.copyTo(S->scratchClause);
+        for (int j = 0; j < s.relaxationLits.size(); j++) S->scratchClause.push(s.relaxationLits[j]);
+        S->addClause_(S->scratchClause);
+    }
+    return S;
+}
+
 bool MaxSAT::isBMO(bool cache) {
     std::map<uint64_t, uint64_t> counts;
     for (int i = 0; i < problem->nSoft(); i++) counts[problem->getSoftClause(i).weight]++;

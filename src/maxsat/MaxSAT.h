@@ -90,6 +90,17 @@ class MaxSAT {
     // holds adds nothing.
     void loadFormulaConstraints(Corvalt::Solver* S);
 
+    // Gives every soft clause a fresh relaxation literal (true: the clause
+    // may be falsified), appended to its relaxation literals and to lits,
+    // with its weight appended to weights.
+    void relaxSoftClauses(Corvalt::vec<Corvalt::Lit>& lits, Corvalt::vec<uint64_t>& weights);
+    // A new solver (owned by the caller) with every formula variable, the
+    // hard clauses, the formula's own constraints and the relaxed soft
+    // clauses of weight at least minWeight. With chronoFromZuzi the
+    // chronological-backtracking thresholds come from the run-wide
+    // parameters instead of the solver's options.
+    Corvalt::Solver* buildRelaxedSolver(uint64_t minWeight, bool chronoFromZuzi);
+
     // The improvement report of the anytime phases: with ms_verbosity > 0
     // "o %ld \n" (unless every model is printed as it is saved) and
     // "c timeo %u %ld \n"; then always the stream form "o <cost>", flushed.
@@ -117,6 +128,43 @@ class MaxSAT {
     Corvalt::vec<uint64_t> weightLevels;
     uint64_t modelCounter = 0;
     uint64_t polaritySeedStamp = 0;
+
+    // Local search.
+    // Fills the local-search instance (the file-scope arrays of the engine)
+    // from the formula's hard and soft clauses, without relaxation literals;
+    // the top weight is the formula's hard weight, or the given one.
+    void build_tavik_clause_structure();
+    void build_tavik_clause_structure(uint64_t topWeight);
+
+    // Verered.
+    // The stop test of the Verered phase: empty, or a callable without
+    // arguments returning bool, referred to (not copied) for the length of
+    // the call, so that no call allocates.
+    class VereredStop {
+      public:
+        VereredStop() : object(nullptr), call(nullptr) {}
+        VereredStop(decltype(nullptr)) : object(nullptr), call(nullptr) {}
+        template <class F>
+        VereredStop(const F& f)
+            : object(&f), call([](const void* o) -> bool { return (*static_cast<const F*>(o))(); }) {}
+        explicit operator bool() const { return call != nullptr; }
+        bool operator()() const { return call(object); }
+
+      private:
+        const void* object;
+        bool (*call)(const void*);
+    };
+    // The polarity-driven improvement phase around one SAT call of a
+    // search. Returns the answer of that call when it is not true; else
+    // true, with the best model found saved and reported. The assumptions
+    // hold the caller's literals again on return.
+    Corvalt::lbool verered(Corvalt::Solver* S, Corvalt::vec<Corvalt::Lit>& assumptions,
+                           Corvalt::vec<Corvalt::Lit>& targets, VereredStop stop = VereredStop());
+    // The best model over at least S's variables: the saved model, and where
+    // it ends early (a model of the input variables only, or variables added
+    // since it was saved) each relaxation variable is true exactly when its
+    // soft clause is falsified and every other variable is undefined.
+    void fullBestModel(Corvalt::Solver* S, Corvalt::vec<Corvalt::lbool>& out);
 
   protected:
     int nInitialVars() const { return problem->nInitialVars(); }

@@ -119,17 +119,17 @@ int ParserPB::parse(const char* path) {
 int ParserPB::parseLine() {
     skipBlanks();
     switch (*cur_) {
-    case 0:
-        break;
-    case '\n':
-    case '*':
-        readUntilEndOfLine();
-        break;
-    case 'm':
-        parseCostFunction();
-        break;
-    default:
-        parseConstraint();
+        case 0:
+            break;
+        case '\n':
+        case '*':
+            readUntilEndOfLine();
+            break;
+        case 'm':
+            parseCostFunction();
+            break;
+        default:
+            parseConstraint();
     }
     return 0;
 }

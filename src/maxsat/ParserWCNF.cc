@@ -114,6 +114,11 @@ class WcnfInput {
     // at q, and their value. The block is followed by eight zero bytes, so
     // the load never leaves the buffer.
     static int leadingDigits(const unsigned char* q, uint64_t& value) {
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+        (void)q;
+        (void)value;
+        return 0;  // the byte loop of parseLiteralSlow handles everything
+#endif
         uint64_t t;
         memcpy(&t, q, 8);
         t ^= 0x3030303030303030ull;  // digits become 0..9, other bytes get a high nibble

@@ -126,6 +126,10 @@ class ClauseAllocator {
     uint32_t wasted() const { return wasted_; }
 
     Clause& operator[](ClauseRef r) { return *reinterpret_cast<Clause*>(memory + r); }
+    // Base address for hot loops that hold it in a register; valid until the
+    // next allocation or collection.
+    uint32_t* base() { return memory; }
+    static Clause& at(uint32_t* base, ClauseRef r) { return *reinterpret_cast<Clause*>(base + r); }
     const Clause& operator[](ClauseRef r) const { return *reinterpret_cast<const Clause*>(memory + r); }
 
     ClauseRef alloc(const Lit* ps, int n, bool learnt) {

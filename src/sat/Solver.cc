@@ -142,22 +142,13 @@ void Solver::attachClause(ClauseRef cr) {
         problemLiterals += c.size();
 }
 
-void Solver::detachClause(ClauseRef cr, bool strict) {
+// Detaching is lazy: the two watcher lists are only marked, and cleaned in
+// bulk before the next propagation.
+void Solver::detachClause(ClauseRef cr) {
     const Clause& c = clauseArena[cr];
     auto& lists = c.size() == 2 ? binaryWatches : longWatches;
-    if (strict) {
-        for (int k = 0; k < 2; k++) {
-            vec<Watcher>& ws = lists[~c[k]];
-            int i = 0;
-            while (i < ws.size() && ws[i].cref != cr) i++;
-            assert(i < ws.size());
-            for (; i + 1 < ws.size(); i++) ws[i] = ws[i + 1];
-            ws.pop();
-        }
-    } else {
-        lists.markDirty(~c[0]);
-        lists.markDirty(~c[1]);
-    }
+    lists.markDirty(~c[0]);
+    lists.markDirty(~c[1]);
     if (c.learnt())
         learntLiterals -= c.size();
     else
@@ -174,7 +165,7 @@ bool Solver::isLocked(ClauseRef cr) const {
 
 void Solver::removeClause(ClauseRef cr) {
     Clause& c = clauseArena[cr];
-    detachClause(cr, false);
+    detachClause(cr);
     for (int k = 0; k < (c.size() == 2 ? 2 : 1); k++)
         if (value(c[k]) == l_True && reason(var(c[k])) == cr) varInfo[var(c[k])].reason = ClauseRef_Undef;
     c.mark(1);

@@ -228,7 +228,7 @@ class Solver : public Clone {
 
     // Clause database.
     void attachClause(ClauseRef cr);
-    void detachClause(ClauseRef cr, bool strict = false);
+    void detachClause(ClauseRef cr);
     void removeClause(ClauseRef cr);
     bool isLocked(ClauseRef cr) const;
     bool satisfied(const Clause& c) const;

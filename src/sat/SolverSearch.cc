@@ -113,9 +113,17 @@ ClauseRef Solver::propagate() {
     longWatches.cleanAll();
     binaryWatches.cleanAll();
 
+    // Neither the arena nor the assignment array moves during propagation;
+    // holding their addresses locally spares reloads after every store.
+    uint32_t* const arena = clauseArena.base();
+    lbool* const assigns = assignment.data();
+    VarInfo* const info = varInfo.data();
+    auto val = [assigns](Lit p) { return assigns[var(p)] ^ sign(p); };
+    const int dl = decisionLevel();
+
     while (propagationHead < trail.size()) {
         const Lit p = trail[propagationHead++];
-        const int pLevel = level(var(p));
+        const int pLevel = info[var(p)].level;
         numProps++;
 
         {
@@ -124,7 +132,7 @@ ClauseRef Solver::propagate() {
             const Watcher* bend = bs.end();
             for (; b != bend; b++) {
                 const Lit imp = b->blocker;
-                const lbool v = value(imp);
+                const lbool v = val(imp);
                 if (v == l_False) return b->cref;
                 if (v == l_Undef) uncheckedEnqueue(imp, pLevel, b->cref);
             }
@@ -137,12 +145,12 @@ ClauseRef Solver::propagate() {
         Watcher* const end = ws.end();
         while (i != end) {
             const Lit blocker = i->blocker;
-            if (value(blocker) == l_True) {
+            if (val(blocker) == l_True) {
                 *j++ = *i++;
                 continue;
             }
             const ClauseRef cr = i->cref;
-            Clause& c = clauseArena[cr];
+            Clause& c = ClauseAllocator::at(arena, cr);
             Lit* lits = c.lits();
             if (lits[0] == falseLit) {
                 lits[0] = lits[1];
@@ -153,14 +161,14 @@ ClauseRef Solver::propagate() {
             Watcher w;
             w.cref = cr;
             w.blocker = first;
-            if (first != blocker && value(first) == l_True) {
+            if (first != blocker && val(first) == l_True) {
                 *j++ = w;
                 continue;
             }
 
             const int sz = c.size();
             int k = 2;
-            while (k < sz && value(lits[k]) == l_False) k++;
+            while (k < sz && val(lits[k]) == l_False) k++;
             if (k < sz) {
                 lits[1] = lits[k];
                 lits[k] = falseLit;
@@ -168,7 +176,7 @@ ClauseRef Solver::propagate() {
                 continue;
             }
 
-            if (value(first) == l_False) {
+            if (val(first) == l_False) {
                 *j++ = w;
                 confl = cr;
                 propagationHead = trail.size();
@@ -176,7 +184,7 @@ ClauseRef Solver::propagate() {
                 break;
             }
 
-            if (pLevel == decisionLevel()) {
+            if (pLevel == dl) {
                 *j++ = w;
                 uncheckedEnqueue(first, pLevel, cr);
                 continue;
@@ -184,7 +192,7 @@ ClauseRef Solver::propagate() {
             int maxLevel = pLevel;
             int maxIdx = 1;
             for (int m = 2; m < sz; m++) {
-                int l = level(var(lits[m]));
+                int l = info[var(lits[m])].level;
                 if (l > maxLevel) {
                     maxLevel = l;
                     maxIdx = m;

@@ -13,11 +13,16 @@
 // Failing inputs are kept in the output folder for replay.
 //
 //   fuzz_input --tool PROGRAM --data DIR [--count N] [--seed S]
-//              [--timeout SECONDS] [--out DIR]
+//              [--timeout SECONDS] [--memory-mb MB] [--out DIR]
 //
 // DIR holds wcnf/ and opb/ subfolders; OPB files are passed with -formula=1.
+// --memory-mb limits the address space of each run: a valid input may name
+// a variable near 2^30, and a solver would then allocate for all of them
+// (it answers "out of memory" within the limit). Sanitizer builds cannot
+// run under such a limit.
 #include <dirent.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -112,61 +117,70 @@ class Mutator {
     size_t below(size_t n) { return n == 0 ? 0 : size_t(rng_() % n); }
 
     void mutate(std::string& s, const std::vector<Seed>& seeds) {
-        const char* numbers[] = {"18446744073709551615", "18446744073709551616", "99999999999999999999999999",
-                                 "9223372036854775807",  "9223372036854775808",  "-9223372036854775808",
-                                 "1073741823",           "1073741824",           "-2147483649",
-                                 "4294967296",           "0",                    "-0"};
+        const char* numbers[] = {"18446744073709551615",
+                                 "18446744073709551616",
+                                 "99999999999999999999999999",
+                                 "9223372036854775807",
+                                 "9223372036854775808",
+                                 "-9223372036854775808",
+                                 "1073741823",
+                                 "1073741824",
+                                 "-2147483649",
+                                 "4294967296",
+                                 "0",
+                                 "-0"};
         const char specials[] = "0123456789-+ hpcwnf\n\r\t;=<>*m:~x%\0";
         switch (below(9)) {
-        case 0: {  // bit flips
-            int n = int(below(8)) + 1;
-            for (int i = 0; i < n && !s.empty(); i++) s[below(s.size())] ^= char(1 << below(8));
-            break;
-        }
-        case 1:  // bytes the readers give meaning to
-            for (int i = int(below(4)); i >= 0 && !s.empty(); i--)
-                s[below(s.size())] = specials[below(sizeof specials)];
-            break;
-        case 2:  // truncation
-            s.resize(below(s.size() + 1));
-            break;
-        case 3: {  // a huge or edge number, replacing a token or inserted
-            std::string num = numbers[below(sizeof numbers / sizeof *numbers)];
-            size_t at = below(s.size() + 1);
-            size_t len = 0;
-            while (at + len < s.size() && s[at + len] != ' ' && s[at + len] != '\n') len++;
-            s.replace(at, below(2) ? len : 0, num);
-            break;
-        }
-        case 4: {  // binary junk
-            std::string junk;
-            for (size_t i = below(64) + 1; i > 0; i--) junk += char(rng_());
-            s.insert(below(s.size() + 1), junk);
-            break;
-        }
-        case 5: {  // delete or duplicate a chunk
-            size_t a = below(s.size() + 1), len = below(s.size() - a + 1);
-            if (below(2))
-                s.erase(a, len);
-            else
-                s.insert(below(s.size() + 1), s.substr(a, len));
-            break;
-        }
-        case 6: {  // a line of another seed
-            const std::string& o = seeds[below(seeds.size())].bytes;
-            size_t a = below(o.size());
-            size_t b = o.find('\n', a);
-            s.insert(below(s.size() + 1), o.substr(a, b == std::string::npos ? std::string::npos : b - a + 1));
-            break;
-        }
-        case 7:  // very long token
-            s.insert(below(s.size() + 1), std::string(below(3000) + 256, "9xh-"[below(4)]));
-            break;
-        default:  // long line of spaces or an empty file
-            if (below(4) == 0)
-                s.clear();
-            else
-                s.insert(below(s.size() + 1), std::string(below(5000), " \t\r"[below(3)]));
+            case 0: {  // bit flips
+                int n = int(below(8)) + 1;
+                for (int i = 0; i < n && !s.empty(); i++) s[below(s.size())] ^= char(1 << below(8));
+                break;
+            }
+            case 1:  // bytes the readers give meaning to
+                for (int i = int(below(4)); i >= 0 && !s.empty(); i--)
+                    s[below(s.size())] = specials[below(sizeof specials)];
+                break;
+            case 2:  // truncation
+                s.resize(below(s.size() + 1));
+                break;
+            case 3: {  // a huge or edge number, replacing a token or inserted
+                std::string num = numbers[below(sizeof numbers / sizeof *numbers)];
+                size_t at = below(s.size() + 1);
+                size_t len = 0;
+                while (at + len < s.size() && s[at + len] != ' ' && s[at + len] != '\n') len++;
+                s.replace(at, below(2) ? len : 0, num);
+                break;
+            }
+            case 4: {  // binary junk
+                std::string junk;
+                for (size_t i = below(64) + 1; i > 0; i--) junk += char(rng_());
+                s.insert(below(s.size() + 1), junk);
+                break;
+            }
+            case 5: {  // delete or duplicate a chunk
+                size_t a = below(s.size() + 1), len = below(s.size() - a + 1);
+                if (below(2))
+                    s.erase(a, len);
+                else
+                    s.insert(below(s.size() + 1), s.substr(a, len));
+                break;
+            }
+            case 6: {  // a line of another seed
+                const std::string& o = seeds[below(seeds.size())].bytes;
+                size_t a = below(o.size());
+                size_t b = o.find('\n', a);
+                s.insert(below(s.size() + 1),
+                         o.substr(a, b == std::string::npos ? std::string::npos : b - a + 1));
+                break;
+            }
+            case 7:  // very long token
+                s.insert(below(s.size() + 1), std::string(below(3000) + 256, "9xh-"[below(4)]));
+                break;
+            default:  // long line of spaces or an empty file
+                if (below(4) == 0)
+                    s.clear();
+                else
+                    s.insert(below(s.size() + 1), std::string(below(5000), " \t\r"[below(3)]));
         }
     }
 
@@ -188,11 +202,16 @@ double now() {
 }
 
 Outcome run(const std::string& tool, bool opb, const std::string& input, const std::string& work,
-            double timeout) {
+            double timeout, long memoryMb) {
     std::string outPath = work + "/stdout", errPath = work + "/stderr";
     pid_t pid = fork();
     if (pid == 0) {
         if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(127);
+        if (memoryMb > 0) {
+            rlimit lim;
+            lim.rlim_cur = lim.rlim_max = rlim_t(memoryMb) << 20;
+            setrlimit(RLIMIT_AS, &lim);
+        }
         if (opb)
             execl(tool.c_str(), tool.c_str(), "-formula=1", input.c_str(), (char*)nullptr);
         else
@@ -239,14 +258,16 @@ std::string judge(const Outcome& o) {
     if (o.timedOut) return "did not end within the time limit";
     if (o.signaled) return "killed by signal " + std::to_string(o.status);
     if (o.status == 3) {
-        if (o.err.find("PARSE ERROR! Unexpected char: ") == std::string::npos) return "status 3 without its message";
+        if (o.err.find("PARSE ERROR! Unexpected char: ") == std::string::npos)
+            return "status 3 without its message";
         if (hasStatusLine(o.out)) return "status 3 with an \"s\" line";
         return "";
     }
     if (o.status == 50) {
         const std::string tail = "\ns UNKNOWN\n";
-        bool ok = o.out == "s UNKNOWN\n" ||
-                  (o.out.size() >= tail.size() && o.out.compare(o.out.size() - tail.size(), tail.size(), tail) == 0);
+        bool ok =
+            o.out == "s UNKNOWN\n" || (o.out.size() >= tail.size() &&
+                                       o.out.compare(o.out.size() - tail.size(), tail.size(), tail) == 0);
         return ok ? "" : "status 50 without \"s UNKNOWN\" as the last line";
     }
     return "status " + std::to_string(o.status) + " without the statistics box";
@@ -259,21 +280,32 @@ int main(int argc, char** argv) {
     long count = 1000;
     uint32_t seed = 1;
     double timeout = 10;
+    long memoryMb = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i], v = argv[i + 1];
-        if (a == "--tool") tool = v;
-        else if (a == "--data") data = v;
-        else if (a == "--count") count = atol(v.c_str());
-        else if (a == "--seed") seed = uint32_t(atol(v.c_str()));
-        else if (a == "--timeout") timeout = atof(v.c_str());
-        else if (a == "--out") out = v;
+        if (a == "--tool")
+            tool = v;
+        else if (a == "--data")
+            data = v;
+        else if (a == "--count")
+            count = atol(v.c_str());
+        else if (a == "--seed")
+            seed = uint32_t(atol(v.c_str()));
+        else if (a == "--timeout")
+            timeout = atof(v.c_str());
+        else if (a == "--out")
+            out = v;
+        else if (a == "--memory-mb")
+            memoryMb = atol(v.c_str());
         else {
             fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
         }
     }
     if (tool.empty() || data.empty()) {
-        fprintf(stderr, "usage: %s --tool PROGRAM --data DIR [--count N] [--seed S] [--timeout S] [--out DIR]\n",
+        fprintf(stderr,
+                "usage: %s --tool PROGRAM --data DIR [--count N] [--seed S] [--timeout S] [--memory-mb MB] "
+                "[--out DIR]\n",
                 argv[0]);
         return 2;
     }
@@ -292,6 +324,7 @@ int main(int argc, char** argv) {
 
     Mutator m(seed);
     long failures = 0, valid = 0, status3 = 0, status50 = 0;
+    double slowest = 0;
     for (long i = 0; i < count; i++) {
         const Seed& s = seeds[m.below(seeds.size())];
         std::string bytes = s.bytes;
@@ -309,13 +342,16 @@ int main(int argc, char** argv) {
         }
         std::string input = out + "/input" + (s.opb ? ".opb" : gz ? ".wcnf.gz" : ".wcnf");
         writeFile(input, bytes);
-        Outcome o = run(tool, s.opb, input, out, timeout);
+        double started = now();
+        Outcome o = run(tool, s.opb, input, out, timeout, memoryMb);
+        if (!o.timedOut) slowest = std::max(slowest, now() - started);
         std::string why = judge(o);
         if (!why.empty()) {
             std::string kept = out + "/failure-" + std::to_string(i) + "-" + s.name + (gz ? ".gz" : "");
             writeFile(kept, bytes);
-            fprintf(stderr, "FAIL %s (from %s): %s\n  stdout tail: %s\n  stderr: %s\n", kept.c_str(), s.name.c_str(),
-                    why.c_str(), o.out.substr(o.out.size() > 200 ? o.out.size() - 200 : 0).c_str(),
+            fprintf(stderr, "FAIL %s (from %s): %s\n  stdout tail: %s\n  stderr: %s\n", kept.c_str(),
+                    s.name.c_str(), why.c_str(),
+                    o.out.substr(o.out.size() > 200 ? o.out.size() - 200 : 0).c_str(),
                     o.err.substr(0, 300).c_str());
             failures++;
         } else if (o.out.find("[ Problem Statistics ]") != std::string::npos) {
@@ -326,8 +362,8 @@ int main(int argc, char** argv) {
             status50++;
         }
     }
-    printf("%ld inputs: %ld read as valid, %ld status 3, %ld status 50, %ld failures\n", count, valid, status3,
-           status50, failures);
+    printf("%ld inputs: %ld read as valid, %ld status 3, %ld status 50, %ld failures; slowest run %.2f s\n",
+           count, valid, status3, status50, failures, slowest);
     if (failures == 0) {
         unlink((out + "/input.wcnf").c_str());
         unlink((out + "/input.wcnf.gz").c_str());

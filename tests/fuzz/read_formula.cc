@@ -53,21 +53,41 @@ int main(int argc, char** argv) {
     gzclose(in);
 
     const char* frame =
-        "c |                                                                                                       |\n";
+        "c |                                                                                                 "
+        "      |\n";
     printf("%s", frame);
-    printf("c ========================================[ Problem Statistics ]===========================================\n");
+    printf(
+        "c ========================================[ Problem Statistics "
+        "]===========================================\n");
     printf("%s", frame);
     printf("c |  Problem Format:  %17s                                                                   |\n",
            f->getInputFormat() == 0 ? "MaxSAT" : "PB");
     printf("c |  Problem Type:  %19s                                                                   |\n",
            f->getProblemType() == 0 ? "Unweighted" : "Weighted");
-    printf("c |  Number of variables:  %12d                                                                   |\n", f->nVars());
-    printf("c |  Number of hard clauses:    %7d                                                                   |\n", f->nHard());
-    printf("c |  Number of soft clauses:    %7d                                                                   |\n", f->nSoft());
-    printf("c |  Number of cardinality:     %7d                                                                   |\n", f->nCard());
-    printf("c |  Number of PB :             %7d                                                                   |\n", f->nPB());
-    printf("c |  Parse time:           %12.2f s                                                                 |\n",
-           get_runtime() - start);
+    printf(
+        "c |  Number of variables:  %12d                                                                   "
+        "|\n",
+        f->nVars());
+    printf(
+        "c |  Number of hard clauses:    %7d                                                                 "
+        "  |\n",
+        f->nHard());
+    printf(
+        "c |  Number of soft clauses:    %7d                                                                 "
+        "  |\n",
+        f->nSoft());
+    printf(
+        "c |  Number of cardinality:     %7d                                                                 "
+        "  |\n",
+        f->nCard());
+    printf(
+        "c |  Number of PB :             %7d                                                                 "
+        "  |\n",
+        f->nPB());
+    printf(
+        "c |  Parse time:           %12.2f s                                                                 "
+        "|\n",
+        get_runtime() - start);
     printf("%s", frame);
     // Figures the box does not show, for checks against other readers.
     printf("c sum of soft weights %llu, largest %llu, literals %llu", (unsigned long long)f->getSumWeights(),

@@ -158,9 +158,9 @@ judge() {  # file out
   local f=$1 out=$2 opt rc v flags=()
   opt=$("$brute" "$f" 2> "$out.brute") || { echo "skipped by the brute force: $(cat "$out.brute")"; return 3; }
   run_tavik "$f" "$out"; rc=$?
-  if [ $rc -eq 50 ] && grep -q 'Problem Statistics' "$out" && grep -q '^c Error: ' "$out" &&
+  if [ $rc -eq 50 ] && grep -q 'Problem Statistics' "$out" && grep -Eq '^(c )?Error: ' "$out" &&
      grep -qx 's UNKNOWN' "$out"; then
-    echo "skipped: $(grep -m1 '^c Error: ' "$out")"
+    echo "skipped: $(grep -E -m1 '^(c )?Error: ' "$out")"
     return 3
   fi
   [ $exact -eq 1 ] && flags+=(--exact)
@@ -229,8 +229,8 @@ if [ $rc -eq 126 ] || [ $rc -eq 127 ]; then
   echo "run_diff.sh: cannot run $tavik: $(head -c 300 "$probe.out.err")" >&2
   exit 2
 fi
-if [ $rc -eq 50 ] && grep -q '^c Error: ' "$probe.out" && grep -qx 's UNKNOWN' "$probe.out"; then
-  echo "SKIP: tavik cannot solve yet: $(grep -m1 '^c Error: ' "$probe.out")"
+if [ $rc -eq 50 ] && grep -Eq '^(c )?Error: ' "$probe.out" && grep -qx 's UNKNOWN' "$probe.out"; then
+  echo "SKIP: tavik cannot solve yet: $(grep -E -m1 '^(c )?Error: ' "$probe.out")"
   exit 77
 fi
 

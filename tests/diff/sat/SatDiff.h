@@ -53,15 +53,92 @@ class Rng {
     double unit() { return double(next() >> 11) / 9007199254740992.0; }
 };
 
-// The set of satisfying assignments of the clauses added so far.
+// Exact satisfiability of the clauses added so far under a set of literals.
+// Up to 16 variables it keeps the set of satisfying assignments as a bitset
+// over all 2^n assignments; above that it runs a plain DPLL search (unit
+// propagation by scanning, branching on the first free variable of a
+// shortest open clause), which shares nothing with the solver under test.
 class Oracle {
     int n;
-    int words;
+    int words = 0;
+    bool bitsets;
     std::vector<uint64_t> sat;
     std::vector<std::vector<uint64_t>> litSets;  // per literal code: assignments making it true
+    std::vector<std::vector<Lit>> clauses;
+    mutable std::vector<int8_t> val;  // per variable: 1 true, -1 false, 0 free
+    mutable std::vector<int> stack;
+
+    int litVal(Lit p) const {
+        int v = val[Corvalt::var(p)];
+        return Corvalt::sign(p) ? -v : v;
+    }
+    void assign(Lit p) const {
+        val[Corvalt::var(p)] = Corvalt::sign(p) ? -1 : 1;
+        stack.push_back(Corvalt::var(p));
+    }
+    void undoTo(size_t mark) const {
+        while (stack.size() > mark) {
+            val[stack.back()] = 0;
+            stack.pop_back();
+        }
+    }
+    // Propagates to a fixpoint; false on a falsified clause. Sets branch to
+    // a free literal of a shortest open clause, or lit_Undef when all hold.
+    bool propagate(Lit& branch) const {
+        for (;;) {
+            bool changed = false;
+            int best = 1 << 30;
+            branch = Corvalt::lit_Undef;
+            for (const auto& c : clauses) {
+                int freeCount = 0;
+                Lit freeLit = Corvalt::lit_Undef;
+                bool holds = false;
+                for (Lit p : c) {
+                    int v = litVal(p);
+                    if (v > 0) {
+                        holds = true;
+                        break;
+                    }
+                    if (v == 0) {
+                        freeCount++;
+                        freeLit = p;
+                    }
+                }
+                if (holds) continue;
+                if (freeCount == 0) return false;
+                if (freeCount == 1) {
+                    assign(freeLit);
+                    changed = true;
+                } else if (freeCount < best) {
+                    best = freeCount;
+                    branch = freeLit;
+                }
+            }
+            if (!changed) return true;
+        }
+    }
+    bool dpll() const {
+        size_t mark = stack.size();
+        Lit branch;
+        if (!propagate(branch)) {
+            undoTo(mark);
+            return false;
+        }
+        if (branch == Corvalt::lit_Undef) return true;
+        for (int s = 0; s < 2; s++) {
+            size_t m2 = stack.size();
+            assign(s ? ~branch : branch);
+            if (dpll()) return true;
+            undoTo(m2);
+        }
+        undoTo(mark);
+        return false;
+    }
 
   public:
-    explicit Oracle(int nvars) : n(nvars) {
+    explicit Oracle(int nvars) : n(nvars), bitsets(nvars <= 16) {
+        val.assign(n, 0);
+        if (!bitsets) return;
         const int64_t assignments = int64_t(1) << n;
         words = int((assignments + 63) / 64);
         sat.assign(words, ~0ull);
@@ -74,6 +151,10 @@ class Oracle {
             }
     }
     void addClause(const std::vector<Lit>& c) {
+        if (!bitsets) {
+            clauses.push_back(c);
+            return;
+        }
         std::vector<uint64_t> cl(words, 0);
         for (Lit p : c)
             for (int w = 0; w < words; w++) cl[w] |= litSets[Corvalt::toInt(p)][w];
@@ -81,6 +162,18 @@ class Oracle {
     }
     // Whether the clauses have a model in which all of lits are true.
     bool satisfiable(const std::vector<Lit>& lits) const {
+        if (!bitsets) {
+            undoTo(0);
+            bool ok = true;
+            for (Lit p : lits) {
+                int v = litVal(p);
+                if (v < 0) ok = false;
+                if (v == 0) assign(p);
+            }
+            ok = ok && dpll();
+            undoTo(0);
+            return ok;
+        }
         for (int w = 0; w < words; w++) {
             uint64_t x = sat[w];
             for (Lit p : lits) x &= litSets[Corvalt::toInt(p)][w];
@@ -94,6 +187,8 @@ struct Settings {
     bool stress = false;
     int minVars = 1;
     int maxVars = 14;
+    int largePercent = 25;  // share of problems on 17..36 variables (DPLL oracle)
+    bool pigeons = false;   // pigeonhole sessions instead of random formulas
 };
 
 // Builds the solver options of one problem. The options are process-wide;
@@ -208,10 +303,10 @@ inline std::string runProblem(uint64_t seed, const Settings& st, Stats& stats) {
     Rng r(seed);
     OptionDefaults restore;
     std::string log = "options: " + randomizeOptions(r, st) + "\n";
-    const int nmax = r.range(st.minVars, st.maxVars);
+    const int nmax = r.chance(st.largePercent) ? r.range(17, 36) : r.range(st.minVars, st.maxVars);
     Oracle oracle(nmax);
     Solver S;
-    int n = r.range(1, nmax);
+    int n = r.chance(50) ? nmax : r.range(1, nmax);
     for (int v = 0; v < n; v++) S.newVar();
     std::vector<std::vector<Lit>> clauses;
     bool inconsistent = false;  // the solver has reported the clauses unsatisfiable
@@ -220,8 +315,8 @@ inline std::string runProblem(uint64_t seed, const Settings& st, Stats& stats) {
     // mix, spread over the rounds, so that answers of both kinds and real
     // search occur.
     const int wide = r.range(0, 60);  // percentage of 4- and 5-literal clauses
-    const bool xors = r.chance(35);
-    const double ratio = xors ? 3.2 + 1.4 * r.unit() : 2.5 + 3.0 * r.unit() + wide / 20.0;
+    const bool xors = r.chance(50);
+    const double ratio = xors ? 3.4 + 1.0 * r.unit() : 2.5 + 3.0 * r.unit() + wide / 20.0;
 
     for (int round = 0; round < rounds; round++) {
         // Grow the problem.
@@ -231,7 +326,7 @@ inline std::string runProblem(uint64_t seed, const Settings& st, Stats& stats) {
             n += add;
             log += "vars " + std::to_string(n) + "\n";
         }
-        int target = int(ratio * nmax * (round + 1) / rounds);
+        int target = int(ratio * n * (round + 1) / rounds);
         int nclauses = target - int(clauses.size());
         if (nclauses < 0 || r.chance(10)) nclauses = r.range(0, 2);
         std::vector<std::vector<Lit>> batch;
@@ -355,19 +450,186 @@ inline std::string runProblem(uint64_t seed, const Settings& st, Stats& stats) {
     return "";
 }
 
+// Pigeonhole sessions: P pigeons, H holes, variable p*H+h says pigeon p sits
+// in hole h; every pigeon sits somewhere and no hole takes two pigeons. With
+// P > H the formula is unsatisfiable and hard for resolution, so these
+// sessions run thousands of conflicts through reductions, garbage
+// collections, restarts and the adaptation. Satisfiability under fixed
+// edges is a bipartite matching question, which gives an exact oracle:
+// forced edges must not share a hole, and the other pigeons must be matched
+// into the remaining holes over edges that are not forbidden.
+class PigeonOracle {
+    int P, H;
+    std::vector<int8_t> edge;  // per variable: 1 forced, -1 forbidden, 0 free
+    bool clash = false;        // two unit clauses contradict each other
+
+    bool augment(int p, std::vector<int>& holeOwner, std::vector<char>& seen, const std::vector<char>& usable) const {
+        for (int h = 0; h < H; h++) {
+            if (!usable[p * H + h] || seen[h]) continue;
+            seen[h] = 1;
+            if (holeOwner[h] < 0 || augment(holeOwner[h], holeOwner, seen, usable)) {
+                holeOwner[h] = p;
+                return true;
+            }
+        }
+        return false;
+    }
+
+  public:
+    PigeonOracle(int pigeons, int holes) : P(pigeons), H(holes), edge(size_t(pigeons) * holes, 0) {}
+    int var(int p, int h) const { return p * H + h; }
+    // Unit clauses only: they fix edges for good.
+    void fix(Lit p) {
+        int8_t want = Corvalt::sign(p) ? -1 : 1;
+        if (edge[Corvalt::var(p)] == -want) clash = true;
+        edge[Corvalt::var(p)] = want;
+    }
+    bool satisfiable(const std::vector<Lit>& lits) const {
+        if (clash) return false;
+        std::vector<int8_t> e = edge;
+        for (Lit p : lits) {
+            int8_t want = Corvalt::sign(p) ? -1 : 1;
+            if (e[Corvalt::var(p)] == -want) return false;
+            e[Corvalt::var(p)] = want;
+        }
+        std::vector<int> holeOwner(H, -1);
+        std::vector<char> placed(P, 0);
+        for (int p = 0; p < P; p++)
+            for (int h = 0; h < H; h++)
+                if (e[var(p, h)] == 1) {
+                    if (holeOwner[h] >= 0 && holeOwner[h] != p) return false;
+                    holeOwner[h] = p;
+                    placed[p] = 1;
+                }
+        std::vector<char> usable(e.size(), 0);
+        for (int p = 0; p < P; p++)
+            for (int h = 0; h < H; h++) usable[var(p, h)] = e[var(p, h)] == 0 && holeOwner[h] < 0;
+        std::vector<int> owner(H, -1);
+        for (int p = 0; p < P; p++) {
+            if (placed[p]) continue;
+            std::vector<char> seen(H, 0);
+            if (!augment(p, owner, seen, usable)) return false;
+        }
+        return true;
+    }
+};
+
+inline std::string runPigeonProblem(uint64_t seed, const Settings& st, Stats& stats) {
+    using namespace Corvalt;
+    Rng r(seed);
+    OptionDefaults restore;
+    std::string log = "options: " + randomizeOptions(r, st) + "\n";
+    const int H = r.range(3, 6);
+    const int P = H + (r.chance(70) ? 1 : 0);
+    PigeonOracle oracle(P, H);
+    Solver S;
+    for (int v = 0; v < P * H; v++) S.newVar();
+    std::vector<std::vector<Lit>> clauses;
+    auto add = [&](const std::vector<Lit>& c) {
+        clauses.push_back(c);
+        S.scratchClause.clear();
+        for (Lit p : c) S.scratchClause.push(p);
+        return S.addClause_(S.scratchClause);
+    };
+    for (int p = 0; p < P; p++) {
+        std::vector<Lit> c;
+        for (int h = 0; h < H; h++) c.push_back(mkLit(oracle.var(p, h)));
+        add(c);
+    }
+    for (int h = 0; h < H; h++)
+        for (int p = 0; p < P; p++)
+            for (int q = p + 1; q < P; q++) add({~mkLit(oracle.var(p, h)), ~mkLit(oracle.var(q, h))});
+    log += "pigeons " + std::to_string(P) + " holes " + std::to_string(H) + "\n";
+    bool inconsistent = false;
+
+    const int calls = r.range(2, 8);
+    for (int call = 0; call < calls; call++) {
+        if (r.chance(30)) {
+            Lit u = mkLit(r.below(P * H), r.chance(70));
+            log += "unit " + litText(u) + "\n";
+            oracle.fix(u);
+            if (!add({u})) {
+                if (oracle.satisfiable({})) return log + "addClause_ returned false on satisfiable clauses";
+                inconsistent = true;
+            }
+        }
+        std::vector<Lit> assumps;
+        int na = r.below(4);
+        for (int k = 0; k < na; k++) assumps.push_back(mkLit(r.below(P * H), r.chance(60)));
+        S.assumptions.clear();
+        for (Lit p : assumps) S.assumptions.push(p);
+        bool budget = r.chance(30);
+        S.conflictBudget = budget ? int64_t(S.conflicts) + r.below(300) : -1;
+        if (r.chance(20)) S.chronoLevelThreshold = r.range(-1, 2);
+        log += "solve [" + litsText(assumps) + "]" + (budget ? " with budget" : "") + "\n";
+        uint64_t before = S.conflicts;
+        lbool res = S.solve_(true, false);
+        S.conflictBudget = -1;
+        stats.calls++;
+        stats.conflicts += long(S.conflicts - before);
+        if (res == l_True) {
+            stats.sat++;
+            if (inconsistent || !oracle.satisfiable(assumps)) return log + "answer true on an unsatisfiable case";
+            for (const auto& c : clauses) {
+                bool ok = false;
+                for (Lit p : c) ok = ok || (S.model[var(p)] ^ sign(p)) == l_True;
+                if (!ok) return log + "model falsifies clause " + litsText(c);
+            }
+            for (Lit p : assumps)
+                if ((S.model[var(p)] ^ sign(p)) != l_True) return log + "model falsifies assumption " + litText(p);
+        } else if (res == l_False) {
+            stats.unsat++;
+            std::vector<Lit> negated;
+            for (int k = 0; k < S.conflict.size(); k++) {
+                bool found = false;
+                for (Lit a : assumps) found = found || a == ~S.conflict[k];
+                if (!found) return log + "conflict literal " + litText(S.conflict[k]) + " negates no assumption";
+                negated.push_back(~S.conflict[k]);
+            }
+            if (S.conflict.size() == 0) {
+                if (oracle.satisfiable({})) return log + "empty conflict on satisfiable clauses";
+                inconsistent = true;
+            } else if (oracle.satisfiable(negated)) {
+                return log + "conflict is satisfiable with the clauses";
+            }
+        } else {
+            stats.undef++;
+            if (!budget) return log + "undefined answer without a budget";
+        }
+    }
+    return "";
+}
+
+inline std::string runOne(uint64_t seed, const Settings& st, Stats& stats) {
+    return st.pigeons ? runPigeonProblem(seed, st, stats) : runProblem(seed, st, stats);
+}
+
 // Runs count problems with seeds derived from base; stops at the first
-// failure and reports it on stderr.
-inline bool runProblems(uint64_t base, long count, const Settings& st, Stats& stats) {
+// failure, reports it on stderr and hands its seed back in failedSeed.
+inline bool runProblems(uint64_t base, long count, const Settings& st, Stats& stats,
+                        uint64_t* failedSeed = nullptr) {
     for (long i = 0; i < count; i++) {
         uint64_t seed = base * 1000003ull + uint64_t(i);
-        std::string err = runProblem(seed, st, stats);
+        std::string err = runOne(seed, st, stats);
         if (!err.empty()) {
-            fprintf(stderr, "FAILED problem seed %llu (%s)\n%s\n", (unsigned long long)seed,
-                    st.stress ? "stress" : "plain", err.c_str());
+            fprintf(stderr, "FAILED problem seed %llu\n%s\n", (unsigned long long)seed, err.c_str());
+            if (failedSeed) *failedSeed = seed;
             return false;
         }
     }
     return true;
+}
+
+// The three kinds of sessions the drivers run.
+inline Settings tier(const std::string& name) {
+    Settings st;
+    if (name == "stress" || name == "pigeons-stress") {
+        st.stress = true;
+        st.minVars = 8;
+        st.maxVars = 16;
+    }
+    st.pigeons = name == "pigeons" || name == "pigeons-stress";
+    return st;
 }
 
 }  // namespace satdiff

@@ -2,63 +2,20 @@
 // in a child process because the search ends the process itself; and the
 // model it keeps, as the answer and the interruption path print it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Alg_BLS.h"
 #include "Zuzi.h"
+#include "test_bls_support.h"
 
 using namespace Corvalt;
 using namespace sarnek;
+using namespace blstest;
 
 namespace {
-
-vec<Lit> clause(std::initializer_list<int> dimacs) {
-    vec<Lit> c;
-    for (int d : dimacs) c.push(mkLit(d > 0 ? d - 1 : -d - 1, d < 0));
-    return c;
-}
-
-struct SoftSpec {
-    uint64_t weight;
-    std::vector<int> lits;
-};
-
-struct FormulaSpec {
-    int vars;
-    std::vector<std::vector<int>> hard;
-    std::vector<SoftSpec> soft;
-};
-
-MaxSATFormula* build(const FormulaSpec& spec) {
-    MaxSATFormula* f = new MaxSATFormula();
-    for (int i = 0; i < spec.vars; i++) f->newVar();
-    f->setInitialVars(spec.vars);
-    bool weighted = false;
-    vec<Lit> c;
-    for (const auto& h : spec.hard) {
-        c.clear();
-        for (int d : h) c.push(mkLit(d > 0 ? d - 1 : -d - 1, d < 0));
-        f->addHardClause(c);
-    }
-    for (const auto& s : spec.soft) {
-        c.clear();
-        for (int d : s.lits) c.push(mkLit(d > 0 ? d - 1 : -d - 1, d < 0));
-        f->addSoftClause(s.weight, c);
-        f->updateSumWeights(s.weight);
-        f->setMaximumWeight(s.weight);
-        if (s.weight != 1) weighted = true;
-    }
-    f->setProblemType(weighted || spec.soft.empty() ? 1 : 0);
-    return f;
-}
 
 // Gives the tests access to the search's steps.
 struct Probe : BLS {
@@ -69,38 +26,8 @@ struct Probe : BLS {
     using BLS::saveModel;
 };
 
-struct Run {
-    int status = -1;
-    std::string out;
-};
-
-// Runs fn in a child with standard output going to a file.
-Run inChild(const std::function<void()>& fn) {
-    char path[] = "/tmp/unit_bls_XXXXXX";
-    int fd = mkstemp(path);
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fd, STDOUT_FILENO);
-        fn();
-        fflush(stdout);
-        _exit(0);
-    }
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    Run r;
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    FILE* in = fopen(path, "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, in)) > 0) r.out.append(buf, n);
-    fclose(in);
-    close(fd);
-    unlink(path);
-    return r;
-}
-
-Run search(const FormulaSpec& spec, int iterations = 2147483647, int conflicts = 1000, int64_t offset = 0) {
+ChildRun search(const FormulaSpec& spec, int iterations = 2147483647, int conflicts = 1000,
+                int64_t offset = 0) {
     return inChild([&] {
         Probe alg(iterations, conflicts, true, 1);
         alg.problem = build(spec);
@@ -108,34 +35,6 @@ Run search(const FormulaSpec& spec, int iterations = 2147483647, int conflicts =
         alg.costOffset = offset;
         alg.search();
     });
-}
-
-std::vector<std::string> linesStartingWith(const std::string& out, const std::string& prefix) {
-    std::vector<std::string> found;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
-    return found;
-}
-
-// The cost of a signed "v" line over the input variables of spec.
-uint64_t costOf(const FormulaSpec& spec, const std::string& vline) {
-    std::vector<int> value(spec.vars + 1, 0);
-    std::istringstream in(vline.substr(1));
-    int v;
-    while (in >> v)
-        if (std::abs(v) <= spec.vars) value[std::abs(v)] = v > 0;
-    auto holds = [&](const std::vector<int>& c) {
-        for (int d : c)
-            if (value[std::abs(d)] == (d > 0)) return true;
-        return false;
-    };
-    for (const auto& h : spec.hard) EXPECT_TRUE(holds(h)) << "hard clause violated by " << vline;
-    uint64_t cost = 0;
-    for (const auto& s : spec.soft)
-        if (!holds(s.lits)) cost += s.weight;
-    return cost;
 }
 
 // Pigeonhole: seven pigeons, six holes. Refuting it takes the solver far
@@ -181,8 +80,10 @@ TEST(BLS, Runs) {
          {"c Max. Weight: 0", "c MCS #1 Weight: 0"}},
         // The empty correction set was blocked and the fallback starts with
         // best cost 0: the answer comes at once.
-        {"fallback from cost 0", {2, {{1, 2}, {-1}}, {}}, 1, 1000, 0, 30, 0, {"o 0"},
-         {"c All requested MCSs found", "c Warn: changing to LSU algorithm."}},
+        {"fallback from cost 0", {2, {{1, 2}}, {{1, {1}}, {1, {2}}}}, 1, 1000, 0, 30, 0, {},
+         {"c MCS #1 Weight: 0", "c All requested MCSs found", "c Warn: changing to LSU algorithm."}},
+        {"fallback from cost 0, weighted", {2, {{1, 2}}, {{3, {1}}, {2, {2}}}}, 1, 1000, 0, 30, 0, {},
+         {"c MCS #1 Weight: 0", "c All requested MCSs found", "c Warn: changing to LSU algorithm."}},
         {"unsatisfiable hard clauses", {1, {{1}, {-1}}, {{1, {1}}}}, 2147483647, 1000, 0, 20, 0, {},
          {"s UNSATISFIABLE"}},
         {"fallback only, unweighted", xNotX, 0, 1000, 0, 30, 1, {"o 1"},
@@ -202,12 +103,16 @@ TEST(BLS, Runs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Run r = search(c.spec, c.iterations, c.conflicts, c.offset);
+        ChildRun r = search(c.spec, c.iterations, c.conflicts, c.offset);
         EXPECT_EQ(r.status, c.status) << r.out;
-        for (const std::string& line : c.mustHave)
-            EXPECT_FALSE(linesStartingWith(r.out, line).empty()) << "missing \"" << line << "\" in\n" << r.out;
+        for (const std::string& line : c.mustHave) {
+            EXPECT_FALSE(linesStartingWith(r.out, line).empty())
+                << "missing \"" << line << "\" in\n" << r.out;
+        }
         std::vector<std::string> o = linesStartingWith(r.out, "o ");
-        if (!c.oLines.empty()) EXPECT_EQ(o, c.oLines) << r.out;
+        if (!c.oLines.empty()) {
+            EXPECT_EQ(o, c.oLines) << r.out;
+        }
         std::vector<std::string> v = linesStartingWith(r.out, "v ");
         if (c.status == 20) {
             EXPECT_TRUE(v.empty()) << r.out;
@@ -219,7 +124,9 @@ TEST(BLS, Runs) {
         // Each "o" line is lower than the one before, and the last one is
         // the final model's value.
         for (size_t i = 1; i < o.size(); i++) EXPECT_LT(atoll(o[i].c_str() + 2), atoll(o[i - 1].c_str() + 2));
-        if (!o.empty()) EXPECT_EQ(atoll(o.back().c_str() + 2), (long long)c.cost + c.offset) << r.out;
+        if (!o.empty()) {
+            EXPECT_EQ(atoll(o.back().c_str() + 2), (long long)c.cost + c.offset) << r.out;
+        }
     }
 }
 
@@ -246,6 +153,6 @@ TEST(BLS, SavedModelLines) {
     EXPECT_EQ(alg.model.size(), 3);
     EXPECT_EQ(alg.savedModelCost, UINT64_MAX);
 
-    Run r = inChild([&] { alg.printAnswerFromSignal(); });
+    ChildRun r = inChild([&] { alg.printAnswerFromSignal(); });
     EXPECT_EQ(r.out, "s SATISFIABLE\nv 10\n");
 }

@@ -51,7 +51,8 @@ std::string filed(const MaxSATFormula& f) {
     return s;
 }
 
-PB* makePB(std::initializer_list<uint64_t> coeffs, std::initializer_list<int> dimacs, int64_t rhs, bool sign) {
+PB* makePB(std::initializer_list<uint64_t> coeffs, std::initializer_list<int> dimacs, int64_t rhs,
+           bool sign) {
     PB* p = new PB();
     for (uint64_t c : coeffs) p->coeffs.push(c);
     lits(dimacs).copyTo(p->lits);
@@ -153,7 +154,11 @@ TEST(Formula, PBConstraintsAreFiledInTheirCheapestForm) {
         {"no terms >= 1", {}, {}, 1, false, "hard()"},
         {"no terms >= 2", {}, {}, 2, false, "card( <= -2)"},
         {"unit, beyond reach", {1, 1}, {1, 2}, 3, false, "card(-1 -2 <= -1)"},
-        {"sum beyond 2^31", {2147483649u, 2147483648u}, {1, 2}, 5, false,
+        {"sum beyond 2^31",
+         {2147483649u, 2147483648u},
+         {1, 2},
+         5,
+         false,
          "pb(2147483649*-1 2147483648*-2 <= 4294967292)"},
     };
     for (const FilingCase& c : cases) {

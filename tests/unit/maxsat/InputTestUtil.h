@@ -4,6 +4,7 @@
 #ifndef TESTS_UNIT_MAXSAT_INPUTTESTUTIL_H
 #define TESTS_UNIT_MAXSAT_INPUTTESTUTIL_H
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +16,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace testutil {
 

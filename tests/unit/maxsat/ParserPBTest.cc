@@ -39,11 +39,11 @@ std::string dump(const MaxSATFormula& f) {
     s += ")";
     for (int i = 0; i < f.hardClauses.size(); i++) s += " hard(" + names(f, f.hardClauses[i].clause) + ")";
     for (int i = 0; i < f.cardConstraints.size(); i++)
-        s += " card(" + names(f, f.cardConstraints[i]->lits) + " <= " + std::to_string(f.cardConstraints[i]->rhs) +
-             ")";
+        s += " card(" + names(f, f.cardConstraints[i]->lits) +
+             " <= " + std::to_string(f.cardConstraints[i]->rhs) + ")";
     for (int i = 0; i < f.pbConstraints.size(); i++)
-        s += " pb(" + weighted(f, f.pbConstraints[i]->coeffs, f.pbConstraints[i]->lits) + " <= " +
-             std::to_string(f.pbConstraints[i]->rhs) + ")";
+        s += " pb(" + weighted(f, f.pbConstraints[i]->coeffs, f.pbConstraints[i]->lits) +
+             " <= " + std::to_string(f.pbConstraints[i]->rhs) + ")";
     if (f.objective != nullptr)
         s += " min(" + weighted(f, f.objective->coeffs, f.objective->lits) + " + " +
              std::to_string(f.objective->constant) + ")";
@@ -90,7 +90,8 @@ TEST(ParserPB, FilesEachKindOfLine) {
         {"tilde is part of a name", "+1 ~x3 +1 x3 >= 1 ;\n", "vars(~x3 x3) hard(~x3 x3)"},
         {"comments and empty lines", "* #variable= 0\n   * indented\n\n  \n", "vars()"},
         {"no final newline", "+1 x1 >= 1 ;", "vars(x1) hard(x1)"},
-        {"CRLF and a blank CRLF line", "+1 x1 >= 1 ;\r\n\r\n+1 x2 >= 1 ;\r\n", "vars(x1 x2) hard(x1) hard(x2)"},
+        {"CRLF and a blank CRLF line", "+1 x1 >= 1 ;\r\n\r\n+1 x2 >= 1 ;\r\n",
+         "vars(x1 x2) hard(x1) hard(x2)"},
         {"tabs and double blanks", "+1\tx1  +1 \t x2\t>=\t1\t;\n", "vars(x1 x2) hard(x1 x2)"},
         {"names glued to signs and relations", "-1 x1 -1 x14-1 x8>= -2 ;\n",
          "vars(x1 x14 x8) hard(-x1 -x14 -x8)"},
@@ -101,12 +102,14 @@ TEST(ParserPB, FilesEachKindOfLine) {
         {"text after the right-hand side", "+1 x1 >= 1 ; anything\n", "vars(x1) hard(x1)"},
         {"NUL ends the input", std::string("+1 x1 >= 1 ;\n\0junk >=\n", 22), "vars(x1) hard(x1)"},
         {"long name", "+1 " + std::string(300, 'n') + " >= 1 ;\n", nullptr},
-        {"long number", "+" + std::string(300, '0') + "2 x1 +1 x2 >= 2 ;\n", "vars(x1 x2) pb(2*-x1 1*-x2 <= 1)"},
+        {"long number", "+" + std::string(300, '0') + "2 x1 +1 x2 >= 2 ;\n",
+         "vars(x1 x2) pb(2*-x1 1*-x2 <= 1)"},
         {"impossible constraint", "+1 x1 +1 x2 >= 3 ;\n", "vars(x1 x2) card(-x1 -x2 <= -1)"},
     };
     for (const auto& c : cases) {
-        std::string expected = c.expected ? c.expected : "vars(" + std::string(300, 'n') + ") hard(" +
-                                                             std::string(300, 'n') + ")";
+        std::string expected =
+            c.expected ? c.expected
+                       : "vars(" + std::string(300, 'n') + ") hard(" + std::string(300, 'n') + ")";
         EXPECT_EQ(readText(c.text), expected) << c.what;
     }
 }
@@ -119,16 +122,17 @@ TEST(ParserPB, FiledConstraintsMeanTheLine) {
         const char* op;
         int64_t rhs;
     } cases[] = {
-        {{2, 1, 0}, "=", 2},    {{1, -1, 0}, "=", 0},  {{3, -2, 1}, "=", 1},  {{2, 3, 4}, ">=", 5},
-        {{2, 3, 4}, "<=", 5},   {{-2, -3, 4}, ">=", -1}, {{-2, -3, 4}, "<=", 0}, {{1, 1, 1}, "<=", 2},
-        {{1, 1, 1}, ">=", 2},   {{1, 1, 1}, "=", 3},   {{5, 5, 5}, ">=", 16}, {{1, 2, 3}, "<=", -1},
-        {{-1, -1, -1}, ">=", -1}, {{4, -4, 2}, "=", 2}, {{1, 1, 1}, ">=", 0}, {{7, 7, 0}, "<=", 100},
+        {{2, 1, 0}, "=", 2},      {{1, -1, 0}, "=", 0},    {{3, -2, 1}, "=", 1},   {{2, 3, 4}, ">=", 5},
+        {{2, 3, 4}, "<=", 5},     {{-2, -3, 4}, ">=", -1}, {{-2, -3, 4}, "<=", 0}, {{1, 1, 1}, "<=", 2},
+        {{1, 1, 1}, ">=", 2},     {{1, 1, 1}, "=", 3},     {{5, 5, 5}, ">=", 16},  {{1, 2, 3}, "<=", -1},
+        {{-1, -1, -1}, ">=", -1}, {{4, -4, 2}, "=", 2},    {{1, 1, 1}, ">=", 0},   {{7, 7, 0}, "<=", 100},
     };
     int n = 0;
     for (const auto& c : cases) {
         std::string line;
         for (size_t i = 0; i < c.coeffs.size(); i++)
-            line += (c.coeffs[i] >= 0 ? "+" : "") + std::to_string(c.coeffs[i]) + " x" + std::to_string(i + 1) + " ";
+            line += (c.coeffs[i] >= 0 ? "+" : "") + std::to_string(c.coeffs[i]) + " x" +
+                    std::to_string(i + 1) + " ";
         line += std::string(c.op) + " " + std::to_string(c.rhs) + " ;\n";
         MaxSATFormula f;
         readInto(testutil::writeFile("sem" + std::to_string(n++) + ".opb", line), f);
@@ -138,18 +142,20 @@ TEST(ParserPB, FiledConstraintsMeanTheLine) {
             auto value = [&](Lit l) { return bool((a >> Corvalt::var(l)) & 1) != Corvalt::sign(l); };
             int64_t sum = 0;
             for (int i = 0; i < 3; i++) sum += ((a >> i) & 1) ? c.coeffs[i] : 0;
-            bool expected = std::string(c.op) == "=" ? sum == c.rhs
+            bool expected = std::string(c.op) == "="    ? sum == c.rhs
                             : std::string(c.op) == ">=" ? sum >= c.rhs
                                                         : sum <= c.rhs;
             bool holds = true;
             for (int i = 0; i < f.hardClauses.size(); i++) {
                 bool sat = false;
-                for (int j = 0; j < f.hardClauses[i].clause.size(); j++) sat |= value(f.hardClauses[i].clause[j]);
+                for (int j = 0; j < f.hardClauses[i].clause.size(); j++)
+                    sat |= value(f.hardClauses[i].clause[j]);
                 holds &= sat;
             }
             for (int i = 0; i < f.cardConstraints.size(); i++) {
                 int64_t t = 0;
-                for (int j = 0; j < f.cardConstraints[i]->lits.size(); j++) t += value(f.cardConstraints[i]->lits[j]);
+                for (int j = 0; j < f.cardConstraints[i]->lits.size(); j++)
+                    t += value(f.cardConstraints[i]->lits[j]);
                 holds &= t <= f.cardConstraints[i]->rhs;
             }
             for (int i = 0; i < f.pbConstraints.size(); i++) {
@@ -210,7 +216,8 @@ TEST(ParserPB, MalformedInputEndsWithStatus50) {
          "c Error: unexpected character 'x' where a term (a coefficient and a variable) should begin"},
         {"sign without digits", "+ x1 >= 1 ;\n", false,
          "c Error: unexpected character 'x' where the coefficient of a term should be"},
-        {"term without a name", "+1 >= 1 ;\n", false, "c Error: a term of the OPB input has no variable name"},
+        {"term without a name", "+1 >= 1 ;\n", false,
+         "c Error: a term of the OPB input has no variable name"},
         {"objective term without a name", "min: +1 ;\n", false,
          "c Error: a term of the OPB input has no variable name"},
         {"right-hand side missing", "+1 x1 >= ;\n", false,
@@ -238,7 +245,8 @@ TEST(ParserPB, MalformedInputEndsWithStatus50) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        std::string path = c.isPath ? c.pathOrText : testutil::writeFile("err" + std::to_string(n++) + ".opb", c.pathOrText);
+        std::string path =
+            c.isPath ? c.pathOrText : testutil::writeFile("err" + std::to_string(n++) + ".opb", c.pathOrText);
         ChildResult r = testutil::runInChild([&] {
             MaxSATFormula f;
             ParserPB reader(&f);

@@ -102,7 +102,8 @@ TEST(ParserWCNF, ReadsValidInput) {
     int n = 0;
     for (const ValidCase& c : kValid) {
         for (bool gz : {false, true}) {
-            std::string path = testutil::writeFile("valid" + std::to_string(n++) + (gz ? ".gz" : ""), c.text, gz);
+            std::string path =
+                testutil::writeFile("valid" + std::to_string(n++) + (gz ? ".gz" : ""), c.text, gz);
             MaxSATFormula f;
             testing::internal::CaptureStdout();
             readInto(path, f);
@@ -153,7 +154,8 @@ TEST(ParserWCNF, MalformedInputEndsWithItsStatus) {
     int n = 0;
     for (const ErrorCase& c : kErrors) {
         for (bool gz : {false, true}) {
-            std::string path = testutil::writeFile("bad" + std::to_string(n++) + (gz ? ".gz" : ""), c.text, gz);
+            std::string path =
+                testutil::writeFile("bad" + std::to_string(n++) + (gz ? ".gz" : ""), c.text, gz);
             ChildResult r = readInChild(path);
             std::string what = std::string(c.what) + (gz ? " (gzip)" : "");
             EXPECT_TRUE(r.exited) << what;
@@ -207,7 +209,8 @@ TEST(ParserWCNF, ReadErrorsAreNotTheEndOfInput) {
         ChildResult r = readInChild(c.path);
         EXPECT_TRUE(r.exited) << c.what;
         EXPECT_EQ(r.status, 50) << c.what << "\n" << r.out << r.err;
-        EXPECT_EQ(r.out.compare(0, 22, "c Error: cannot read " + c.path.substr(0, 1)), 0) << c.what << ": " << r.out;
+        EXPECT_EQ(r.out.compare(0, 22, "c Error: cannot read " + c.path.substr(0, 1)), 0)
+            << c.what << ": " << r.out;
         EXPECT_EQ(r.out.substr(r.out.size() - 10), "s UNKNOWN\n") << c.what;
     }
 }

@@ -1,0 +1,95 @@
+// A WBO object over a hand-built formula, with its steps opened up.
+#ifndef TAVIK_TEST_WBO_UTIL_H
+#define TAVIK_TEST_WBO_UTIL_H
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "Alg_WBO.h"
+#include "Zuzi.h"
+
+namespace wbotest {
+
+using namespace Corvalt;
+using namespace sarnek;
+
+inline vec<Lit> clause(std::initializer_list<int> dimacs) {
+    vec<Lit> c;
+    for (int d : dimacs) c.push(mkLit(d > 0 ? d - 1 : -d - 1, d < 0));
+    return c;
+}
+
+struct OpenWBO : WBO {
+    OpenWBO(int strategy, bool symmetry, int limit) : WBO(0, strategy, symmetry, limit) {}
+
+    using WBO::activeSoftCount;
+    using WBO::assumptionLits;
+    using WBO::computeCostCore;
+    using WBO::coresOfSoft;
+    using WBO::currentWeight;
+    using WBO::emptyCore;
+    using WBO::encodeEO;
+    using WBO::findNextWeight;
+    using WBO::findNextWeightDiversity;
+    using WBO::initAssumptions;
+    using WBO::initSymmetry;
+    using WBO::minWeightOfCore;
+    using WBO::multiCoreSofts;
+    using WBO::rebuildSolver;
+    using WBO::rebuildWeightSolver;
+    using WBO::relaxCore;
+    using WBO::relaxLitsOfSoft;
+    using WBO::symmetryBreaking;
+    using WBO::updateCurrentWeight;
+};
+
+// nVars input variables and unit soft clauses x_(i+1) with the given weights
+// (or the given clauses), ready for the search steps.
+struct Fixture {
+    OpenWBO alg;
+    MaxSATFormula* f;
+
+    Fixture(int nVars, std::vector<std::pair<uint64_t, std::vector<int>>> softs, int strategy = 2,
+            bool symmetry = true, int limit = 500000, bool prepare = true)
+        : alg(strategy, symmetry, limit) {
+        Zuzi* z = Zuzi::Instance();
+        z->conservative = false;
+        z->print_every_model = 0;
+        f = alg.problem = new MaxSATFormula();
+        for (int i = 0; i < nVars; i++) f->newVar();
+        f->setInitialVars(nVars);
+        for (auto& s : softs) {
+            vec<Lit> c;
+            for (int d : s.second) c.push(mkLit(d > 0 ? d - 1 : -d - 1, d < 0));
+            f->addSoftClause(s.first, c);
+            f->setMaximumWeight(s.first);
+            f->updateSumWeights(s.first);
+        }
+        f->setProblemType(f->getMaximumWeight() == 1 ? 0 : 1);
+        alg.upperBound = f->getSumWeights();
+        alg.currentWeight = f->getMaximumWeight();
+        if (!prepare) return;  // search() does the rest itself
+        if (symmetry) alg.initSymmetry();
+        alg.initAssumptions(alg.assumptionLits);
+    }
+
+    static std::vector<std::pair<uint64_t, std::vector<int>>> units(std::vector<uint64_t> weights) {
+        std::vector<std::pair<uint64_t, std::vector<int>>> out;
+        for (size_t i = 0; i < weights.size(); i++) out.push_back({weights[i], {(int)i + 1}});
+        return out;
+    }
+
+    Lit assumption(int soft) { return f->getSoftClause(soft).assumptionLit; }
+    // A core as the solver reports it: the negations of the failed
+    // assumptions ~a, that is the assumption literals themselves.
+    vec<Lit> core(std::initializer_list<int> softs) {
+        vec<Lit> c;
+        for (int s : softs) c.push(assumption(s));
+        return c;
+    }
+};
+
+}  // namespace wbotest
+
+#endif
