@@ -119,7 +119,10 @@ def interpret_known(inst, family):
     if k is None or k == '-':
         return
     if k == 'UNSAT':
-        inst.optimum = 'UNSAT'
+        # An unsatisfiable CNF read as all-soft MaxSAT has an optimum of at
+        # least 1, not known here.
+        if inst.kind != 'cnf':
+            inst.optimum = 'UNSAT'
         return
     if k == 'SAT':
         inst.optimum = '0'
@@ -257,7 +260,7 @@ def tavik_command(args, solver, inst, workdir):
 
 
 def clasp_command(args, solver, inst, workdir):
-    base = [args.clasp, '--quiet=1,0'] + list(solver.options)
+    base = [args.clasp_bin, '--quiet=1,0'] + list(solver.options)
     if inst.kind == 'opb':
         src = inst.path
         with open(src, errors='replace') as f:
@@ -276,11 +279,12 @@ def clasp_command(args, solver, inst, workdir):
 
 def run_limited(cmd, limit, out_path):
     """Runs cmd with SIGTERM at the limit; returns (exit code, total seconds,
-    [(seconds, cost) of every "o" line]). The output goes to out_path."""
+    [(seconds, cost) of every improving "o" line], whether SIGTERM was sent).
+    Standard output goes to out_path, standard error next to it."""
     start = time.monotonic()
     o_lines = []
-    with open(out_path, 'wb') as out:
-        p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    with open(out_path, 'wb') as out, open(out_path + '.err', 'wb') as err:
+        p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=err, stdin=subprocess.DEVNULL)
         state = {'term': False}
 
         def stop():
@@ -303,11 +307,15 @@ def run_limited(cmd, limit, out_path):
         try:
             for line in p.stdout:
                 out.write(line)
+                # Only improving "o" lines count: the answer printed at the
+                # end may repeat the last cost.
                 if line.startswith(b'o '):
                     try:
-                        o_lines.append((time.monotonic() - start, int(line.split()[1])))
+                        c = int(line.split()[1])
                     except (ValueError, IndexError):
-                        pass
+                        continue
+                    if not o_lines or c < o_lines[-1][1]:
+                        o_lines.append((time.monotonic() - start, c))
             rc = p.wait()
         finally:
             t1.cancel()
@@ -468,8 +476,10 @@ def write_tables(args, instances, solvers, results, out):
     w = out.write
     w('Limit %g s per run (SIGTERM), %d parallel runs; instances from %s.\n\n' %
       (args.limit, args.jobs, args.instances))
-    w('| solver | runs | answers | proved | wrong (checker) | avg score | avg time to proof (s) |\n')
-    w('|---|---|---|---|---|---|---|\n')
+    peer = next((s for s in solvers if s.kind == 'clasp'), None)
+    w('| solver | runs | answers | ended before the limit | proved | wrong (checker) | avg score '
+      '| avg time to proof (s) | cost vs %s: better/equal/worse |\n' % (peer.label() if peer else 'peer'))
+    w('|---|---|---|---|---|---|---|---|---|\n')
     for s in solvers:
         rs = [results[(s.name, i.name)] for i in instances if (s.name, i.name) in results]
         answers = sum(1 for r in rs if r.get('cost') is not None or r.get('status') == 'UNSATISFIABLE'
@@ -479,10 +489,30 @@ def write_tables(args, instances, solvers, results, out):
         svals = [sc[(s.name, i.name)] for i in instances if (s.name, i.name) in sc]
         avg = sum(svals) / len(svals) if svals else None
         tp = sum(r['total'] for r in pr) / len(pr) if pr else None
-        w('| %s | %d | %d | %d | %d | %s (%d) | %s |\n' %
-          (s.label(), len(rs), answers, len(pr), wrong, fmt(avg, 3), len(svals), fmt(tp)))
+        ended = sum(1 for r in rs if r.get('rc') is not None and not r.get('interrupted'))
+        vs = '-'
+        if peer is not None and s is not peer:
+            b = e = wo = 0
+            for i in instances:
+                r, q = results.get((s.name, i.name)), results.get((peer.name, i.name))
+                if r is None or q is None or not i.has_objective:
+                    continue
+                c, d = r.get('cost'), q.get('cost')
+                if c is None and d is None:
+                    continue
+                if d is None or (c is not None and c < d):
+                    b += 1
+                elif c is None or c > d:
+                    wo += 1
+                else:
+                    e += 1
+            vs = '%d/%d/%d' % (b, e, wo)
+        w('| %s | %d | %d | %d | %d | %d | %s (%d) | %s | %s |\n' %
+          (s.label(), len(rs), answers, ended, len(pr), wrong, fmt(avg, 3), len(svals), fmt(tp), vs))
     w('\n"avg score" is over the instances with a score (their number in brackets); "proved" counts\n'
-      'optimum and unsatisfiability claims that passed the checker.\n')
+      'optimum and unsatisfiability claims that passed the checker, and the time to proof is averaged\n'
+      'over those; the last column compares final costs on the instances with an objective where at\n'
+      'least one of the two has a cost.\n')
     for s in solvers:
         w('\n### %s\n\n' % s.label())
         w('| instance | known | status/exit | cost | first o (s) | last o (s) | total (s) | score | check |\n')
@@ -525,13 +555,24 @@ def main():
     ap.add_argument('--tavik', help='tavik binary (default BUILD/tavik)')
     ap.add_argument('--check', help='checker (default BUILD/tests/tools/tavik_check)')
     ap.add_argument('--clasp-binary', dest='clasp_bin', default='clasp')
-    ap.add_argument('--cache', default=os.path.join(HERE, 'results'), help='result folder (default bench/runner/results)')
+    ap.add_argument('--cache', help='result folder (default BUILD/bench-runner-results)')
     ap.add_argument('--fresh', action='store_true', help='run again even where a result is cached')
     ap.add_argument('--out', help='write the tables to this file too')
-    args = ap.parse_args()
+    # Solver options begin with "-", which argparse would take for options
+    # of its own: glue each value to its flag.
+    argv, raw = [], sys.argv[1:]
+    i = 0
+    while i < len(raw):
+        if raw[i] in ('--config', '--unweighted-config', '--clasp') and i + 1 < len(raw):
+            argv.append(raw[i] + '=' + raw[i + 1])
+            i += 2
+        else:
+            argv.append(raw[i])
+            i += 1
+    args = ap.parse_args(argv)
     args.tavik = os.path.abspath(args.tavik or os.path.join(args.build, 'tavik'))
     args.check = os.path.abspath(args.check or os.path.join(args.build, 'tests', 'tools', 'tavik_check'))
-    args.clasp = args.clasp_bin
+    args.cache = os.path.abspath(args.cache or os.path.join(args.build, 'bench-runner-results'))
 
     solvers = []
 

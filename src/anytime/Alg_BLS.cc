@@ -57,20 +57,8 @@ void BLS::init() {
 }
 
 Solver* BLS::buildSolver() {
-    Solver* S = newSATSolver();
-    for (int i = 0; i < problem->nVars(); i++) newSATVariable(S);
-    for (int i = 0; i < problem->nHard(); i++) {
-        problem->getHardClause(i).clause.copyTo(S->scratchClause);
-        S->addClause_(S->scratchClause);
-    }
-    loadFormulaConstraints(S);
-    for (int i = 0; i < problem->nSoft(); i++) {
-        const Soft& s = problem->getSoftClause(i);
-        s.clause.copyTo(S->scratchClause);
-        for (int j = 0; j < s.relaxationLits.size(); j++) S->scratchClause.push(s.relaxationLits[j]);
-        S->addClause_(S->scratchClause);
-    }
-    return S;
+    // Every soft clause, relaxed (weight 0 counts as at least 0).
+    return buildRelaxedSolver(0, false);
 }
 
 // No polarity is seeded from the best model: the walk relies on the solver's

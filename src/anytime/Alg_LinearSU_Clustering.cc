@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Cluster_DivisiveMaxSeparate.h"
+#include "LocalSearchRun.h"
 #include "Zuzi.h"
 
 using namespace Corvalt;
@@ -156,11 +157,7 @@ void LinearSUClustering::bmoSearch() {
     initRelaxation();
     solver = rebuildSolver(1);
 
-    if (zuzi->optimistic && zuzi->targetVarMarks.size() == 0) {
-        zuzi->targetVarMarks.growTo(solver->nVars(), false);
-        for (int i = 0; i < objectiveLits.size(); i++) zuzi->targetVarMarks[var(objectiveLits[i])] = true;
-    }
-    if (zuzi->target_vars_bump_val != 0) BumpTargets(objectiveLits, objectiveWeights, solver);
+    markAndBumpTargets(objectiveLits, objectiveWeights, solver);
 
     if (weightLevels.size() == 0) searchWithoutSoftClauses();
     setUpLevels();
@@ -187,8 +184,31 @@ void LinearSUClustering::bmoSearch() {
     }
 }
 
+// This search's own once-per-process flag; Verered has another.
+static bool using_tavik_clustering = false;
+
+// The first model is handed, once per process, to the local search, which
+// works on the clustered weights (hard clauses above the sum of all soft
+// weights); what it keeps must improve the cost in the weights as read.
 void LinearSUClustering::runLocalSearchOnce() {
-    // The local-search engine is not part of this build yet.
+    if (using_tavik_clustering || problem->nTotalLitCount() > 349999999) return;
+    uint64_t c = computeOriginalCost(solver->model);
+    saveModel(solver->model, c);
+    upperBound = c;
+    reportStreamPart(c);
+    using_tavik_clustering = true;
+
+    LocalSearchCaller caller;
+    caller.buildInstance = [this] { build_tavik_clause_structure(problem->getSumWeights() + 1); };
+    caller.cost = [this](const vec<lbool>& m) { return computeOriginalCost(m); };
+    caller.bestCost = c;
+    caller.beforeSave = [this](const vec<lbool>& m, uint64_t cost) {
+        m.copyTo(bestFullModel);
+        bestOriginalCost = cost;
+        upperBound = cost;
+    };
+    caller.clusteredRules = true;
+    runLocalSearch(*this, solver->model, caller);
 }
 
 void LinearSUClustering::handleLevelModel() {

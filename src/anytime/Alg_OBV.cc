@@ -142,11 +142,7 @@ void OBV::normalSearch() {
     initRelaxation();
     solver = rebuildSolver(1);
 
-    if (zuzi->optimistic && zuzi->targetVarMarks.size() == 0) {
-        zuzi->targetVarMarks.growTo(solver->nVars(), false);
-        for (int i = 0; i < objectiveLits.size(); i++) zuzi->targetVarMarks[var(objectiveLits[i])] = true;
-    }
-    if (zuzi->target_vars_bump_val != 0) BumpTargets(objectiveLits, objectiveWeights, solver);
+    markAndBumpTargets(objectiveLits, objectiveWeights, solver);
 
     vec<Lit> none;
     bool firstPass = true;
@@ -229,7 +225,7 @@ uint64_t OBV::MrsDozovu(Solver* S, int iterations, int conflicts) {
         ub = savedModelCost;
     }
 
-    fullBestModel(S, initialModel);
+    fullBestModel(initialModel);
     failedIterations = 0;
 
     if (iterations > 0) {
@@ -252,7 +248,7 @@ uint64_t OBV::MrsDozovu(Solver* S, int iterations, int conflicts) {
             }
             printf("c Iteration #%d\n", j + 1);
             if (zuzi->mrs_dozovu_each_iter_start_best_model != 0)
-                fullBestModel(S, startModel);
+                fullBestModel(startModel);
             else
                 initialModel.copyTo(startModel);
 
@@ -300,7 +296,7 @@ uint64_t OBV::pass(bool ums, Solver* S, vec<Lit>& callerOrder, uint64_t ub, int 
     // The reference model covers the relaxation variables even when the
     // saved model holds the input variables only.
     if (ums)
-        fullBestModel(S, reference);
+        fullBestModel(reference);
     else
         startModel.copyTo(reference);
     vec<Lit>* orderPtr = &callerOrder;
@@ -360,7 +356,7 @@ uint64_t OBV::pass(bool ums, Solver* S, vec<Lit>& callerOrder, uint64_t ub, int 
         // model then stands for the solver's.
         const vec<lbool>* m = &S->model;
         if (S->model.size() == 0) {
-            fullBestModel(S, reference);
+            fullBestModel(reference);
             m = &reference;
         }
         if (ums) {

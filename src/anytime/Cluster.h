@@ -21,6 +21,7 @@ namespace sarnek {
 class Cluster {
   public:
     Cluster(MaxSATFormulaExtended* formula, Statistics kind);
+    virtual ~Cluster() = default;
 
     // Rewrites the formula's soft weights in place with c clusters.
     virtual void clusterWeights(MaxSATFormulaExtended* formula, uint64_t c) = 0;

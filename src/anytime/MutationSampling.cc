@@ -98,6 +98,7 @@ void LinearSUClustering::mutationSampling(uint64_t& levelCostRef) {
     std::vector<Lit> badLits;
     std::vector<Lit> remainingLits;
     std::vector<Mutation> mutations;
+    vec<lbool> asidePolarity;
     uint32_t improvingModels = 0;
     bool improved = true;
     int epoch = 0;
@@ -235,26 +236,10 @@ void LinearSUClustering::mutationSampling(uint64_t& levelCostRef) {
                     uint64_t c = computeOriginalCost(candidate);
                     if (c >= bestOriginalCost) continue;
                     next.push_back(combined);
-                    bool accept = false;
-                    if (zuzi->ms_conflicts_look_near_mutation != 0) {
-                        vec<lbool> savedPolarity;
-                        solver->preferredPolarity.copyTo(savedPolarity);
-                        candidate.copyTo(solver->preferredPolarity);
-                        solver->conflictBudget = (int64_t)solver->conflicts + 1;
-                        lbool res = searchSATSolver(solver);
-                        solver->conflictBudget = -1;
-                        if (res == l_True && computeOriginalCost(solver->model) < bestOriginalCost) {
-                            solver->model.copyTo(candidate);
-                            c = computeOriginalCost(candidate);
-                            accept = true;
-                        } else {
-                            savedPolarity.copyTo(solver->preferredPolarity);
-                        }
-                    } else {
-                        // A combined assignment never went through the solver:
-                        // it must satisfy every constraint of the formula.
-                        accept = isFeasibleModel(candidate);
-                    }
+                    bool accept = acceptCombination(
+                        solver, candidate, c, bestOriginalCost,
+                        [this](const vec<lbool>& m) { return computeOriginalCost(m); }, asidePolarity);
+                    solver->conflictBudget = -1;
                     if (!accept) continue;
                     improve(candidate, c);
                     if (msVerbosity > 1)

@@ -60,11 +60,10 @@ double secondsSince(Clock::time_point start) {
 
 }  // namespace
 
-void MaxSAT::fullBestModel(Solver* S, vec<lbool>& out) {
+void MaxSAT::fullBestModel(vec<lbool>& out) {
     model.copyTo(out);
     const int saved = out.size();
-    int n = S != nullptr ? S->nVars() : 0;
-    if (n < problem->nVars()) n = problem->nVars();
+    const int n = problem->nVars();
     if (saved >= n) return;
     out.growTo(n, l_Undef);
     for (int v = saved; v < n; v++) out[v] = l_Undef;
@@ -72,7 +71,7 @@ void MaxSAT::fullBestModel(Solver* S, vec<lbool>& out) {
         const Soft& s = problem->getSoftClause(i);
         if (s.relaxationLits.size() == 0) continue;
         Lit r = s.relaxationLits[0];
-        if (var(r) < saved || var(r) >= n) continue;
+        if (var(r) < saved) continue;
         bool satisfied = false;
         for (int j = 0; j < s.clause.size() && !satisfied; j++) {
             Lit p = s.clause[j];
@@ -113,12 +112,13 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
     zuzi->conservative = true;
 
     Solver* const blockIn = zuzi->block_best_model != 0 ? S : nullptr;
-    // The best model over all of S's variables, kept in step with every save
-    // made here (the saved model may hold the input variables only).
+    // The best model over the formula's variables, relaxation variables
+    // included, kept in step with every save made here (the saved model may
+    // hold the input variables only).
     vec<lbool> bestFull;
     auto keep = [&](const vec<lbool>& m, uint64_t cost, Solver* blocking) {
         saveModel(m, cost, blocking);
-        fullBestModel(S, bestFull);
+        fullBestModel(bestFull);
         reportImprovement(cost, msv);
     };
 
@@ -128,7 +128,7 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
         // of the whole formula, and so must this save.
         if (cost < bestAtEntry && (!localSearchRan || isFeasibleModel(S->model))) keep(S->model, cost, blockIn);
     }
-    fullBestModel(S, bestFull);
+    fullBestModel(bestFull);
 
     const bool throttle = zuzi->ms_model_per_sec_thr != 0;
     uint32_t models = 1;
@@ -265,29 +265,14 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
                     uint64_t cost = computeCostModel(candidate);
                     if (cost >= epochBestCost) continue;
                     nextMutations.push_back(combined);
-                    bool accept = false;
-                    if (zuzi->ms_conflicts_look_near_mutation != 0) {
-                        S->preferredPolarity.copyTo(asidePolarity);
-                        candidate.copyTo(S->preferredPolarity);
-                        S->conflictBudget = (int64_t)S->conflicts + 1;
-                        lbool res = searchSATSolver(S);
-                        if (res == l_True && computeCostModel(S->model) < epochBestCost) {
-                            S->model.copyTo(candidate);
-                            cost = computeCostModel(candidate);
-                            accept = true;
-                        } else {
-                            asidePolarity.copyTo(S->preferredPolarity);
-                        }
-                    } else {
-                        // The candidate never went through the solver: it
-                        // must satisfy every constraint of the formula.
-                        accept = isFeasibleModel(candidate);
-                    }
+                    bool accept = acceptCombination(
+                        S, candidate, cost, epochBestCost,
+                        [this](const vec<lbool>& m) { return computeCostModel(m); }, asidePolarity);
                     if (!accept) continue;
                     epochBestCost = cost;
                     models++;
                     saveModel(candidate, cost);
-                    fullBestModel(S, bestFull);
+                    fullBestModel(bestFull);
                     if (msv > 1)
                         printf("c Real model (j,j)=(%d,%d) out of %d\n", (int)i, (int)j, (int)mutations.size());
                     reportImprovement(cost, msv);

@@ -50,20 +50,8 @@ void OLL::initRelaxation() {
 }
 
 Solver* OLL::rebuildSolver() {
-    Solver* S = newSATSolver();
-    for (int i = 0; i < problem->nVars(); i++) newSATVariable(S);
-    for (int i = 0; i < problem->nHard(); i++) {
-        problem->getHardClause(i).clause.copyTo(S->scratchClause);
-        S->addClause_(S->scratchClause);
-    }
-    loadFormulaConstraints(S);
-    for (int i = 0; i < problem->nSoft(); i++) {
-        const Soft& s = problem->getSoftClause(i);
-        s.clause.copyTo(S->scratchClause);
-        for (int j = 0; j < s.relaxationLits.size(); j++) S->scratchClause.push(s.relaxationLits[j]);
-        S->addClause_(S->scratchClause);
-    }
-    return S;
+    // Every soft clause, relaxed (weight 0 counts as at least 0).
+    return buildRelaxedSolver(0, false);
 }
 
 void OLL::setupSearch() {

@@ -108,7 +108,8 @@ class PartMSU3 : public MaxSAT_Partition {
     // makes the next node current; ends the run at the root.
     void nodeSolved(std::deque<TreeNode*>& queue);
     void softsOf(const TreeNode* node, Corvalt::vec<int>& out) const;
-    void relaxedOfParts(const Corvalt::vec<int>& parts, int from, int to, Corvalt::vec<Corvalt::Lit>& out) const;
+    void relaxedOfParts(const Corvalt::vec<int>& parts, int from, int to,
+                        Corvalt::vec<Corvalt::Lit>& out) const;
     TreeNode* current = nullptr;
     Corvalt::vec<int> currentSofts;
     int nRelaxed = 0;

@@ -128,8 +128,10 @@ Graph* Graph_Communities::nextIterationGraph() {
     for (int v = 0; v < n; v++) communityRenumber[communityOf[v]]++;
     nCommunities = 0;
     for (int c = 0; c < n; c++)
-        if (communityRenumber[c] != 0) communityRenumber[c] = nCommunities++;
-        else communityRenumber[c] = -1;
+        if (communityRenumber[c] != 0)
+            communityRenumber[c] = nCommunities++;
+        else
+            communityRenumber[c] = -1;
 
     communityMembers.clear(true);
     communityMembers.growTo(nCommunities);

@@ -8,6 +8,7 @@ using namespace Corvalt;
 namespace sarnek {
 
 MaxSAT_Partition::~MaxSAT_Partition() {
+    delete workingSolver;  // null unless a split was cut short
     delete graph;
     freePartitions();
 }

@@ -486,7 +486,11 @@ bool TAVIK::sample_candidates() {
     return true;
 }
 
-int TAVIK::pick_var_FPS() {
+// The steps both pickers share before the two-step look-ahead: improving
+// variables first, then a random walk, then the sampled candidates, of which
+// a single one is taken at once. Returns the variable picked, or -1 with the
+// candidates' scores set and best the index of the best single flip.
+int TAVIK::pick_before_lookahead(int& best) {
     step++;
     if (improving_size > 0) {
         if (chance(random_improving_prob)) return improving_vars[rand() % improving_size];
@@ -505,11 +509,18 @@ int TAVIK::pick_var_FPS() {
         return candidates[0];
     }
 
-    int best = 0;
+    best = 0;
     for (int i = 0; i < candidate_count; i++) {
         pair_score[i] = score[candidates[i]];
         if (i > 0 && better(candidates[i], candidates[best])) best = i;
     }
+    return -1;
+}
+
+int TAVIK::pick_var_FPS() {
+    int best;
+    int picked = pick_before_lookahead(best);
+    if (picked >= 0) return picked;
     int best_pair = -1;
     double best_pair_score = -9223372036854775808.0;
     for (int i = 0; i < candidate_count; i++) {
@@ -549,29 +560,9 @@ int TAVIK::pick_var_FPS() {
 // As pick_var_FPS, but a candidate's flip is simulated on its neighbours'
 // scores instead of being made and undone.
 int TAVIK::pick_var_FPS2() {
-    step++;
-    if (improving_size > 0) {
-        if (chance(random_improving_prob)) return improving_vars[rand() % improving_size];
-        return best_improving(improving_samples);
-    }
-    if (chance(random_walk_prob)) {
-        update_clause_weights();
-        return random_walk_var();
-    }
-    if (!sample_candidates() || candidate_count == 0) {
-        update_clause_weights();
-        return random_walk_var();
-    }
-    if (candidate_count == 1) {
-        update_clause_weights();
-        return candidates[0];
-    }
-
-    int best = 0;
-    for (int i = 0; i < candidate_count; i++) {
-        pair_score[i] = score[candidates[i]];
-        if (i > 0 && better(candidates[i], candidates[best])) best = i;
-    }
+    int best;
+    int picked = pick_before_lookahead(best);
+    if (picked >= 0) return picked;
     int best_pair = -1;
     double best_pair_score = -9223372036854775808.0;
     for (int i = 0; i < candidate_count; i++) {

@@ -61,6 +61,7 @@ class TAVIK {
 
     // Next variable to flip (may already have flipped one itself); 0 only
     // when the instance has no variable at all.
+    int pick_before_lookahead(int& best);
     int pick_var_FPS();
     int pick_var_FPS2();
 
@@ -77,7 +78,7 @@ class TAVIK {
     int clause_length(int c) const { return clause_lit_count[c]; }
     bool is_hard(int c) const { return c < num_hard; }
 
-    // ---- state; names follow the engine's description ----
+    // ---- state ----
     int sample_count = 10;
     int followup_samples = 50;
     int candidate_count = 0;

@@ -422,6 +422,17 @@ void MaxSAT::loadFormulaConstraints(Solver* S) {
     }
 }
 
+bool MaxSAT::lookNearMutations() { return Zuzi::Instance()->ms_conflicts_look_near_mutation != 0; }
+
+void MaxSAT::markAndBumpTargets(const vec<Lit>& targets, const vec<uint64_t>& weights, Solver* S) {
+    Zuzi* zuzi = Zuzi::Instance();
+    if (zuzi->optimistic && zuzi->targetVarMarks.size() == 0) {
+        zuzi->targetVarMarks.growTo(S->nVars(), false);
+        for (int i = 0; i < targets.size(); i++) zuzi->targetVarMarks[var(targets[i])] = true;
+    }
+    if (zuzi->target_vars_bump_val != 0) BumpTargets(targets, weights, S);
+}
+
 void MaxSAT::relaxSoftClauses(vec<Lit>& lits, vec<uint64_t>& weights) {
     for (int i = 0; i < problem->nSoft(); i++) {
         Lit r = problem->newLiteral();

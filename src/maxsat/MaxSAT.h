@@ -83,6 +83,21 @@ class MaxSAT {
 
     void setInitialTime(double t) { initialTime = t; }
 
+    // Marks the target variables for the optimistic polarity (once per run)
+    // and raises their decision activity.
+    void markAndBumpTargets(const Corvalt::vec<Corvalt::Lit>& targets, const Corvalt::vec<uint64_t>& weights,
+                            Corvalt::Solver* S);
+
+    // Decides whether a combination of mutations, a candidate assignment that
+    // never went through the solver and costs less than bound, is kept. With
+    // the look-near switch on, one SAT call of one conflict guided by the
+    // candidate decides: its model replaces the candidate (cost recomputed)
+    // when it is cheaper than bound, else the solver's polarity is put back.
+    // Otherwise the candidate must satisfy every constraint of the formula.
+    template <class CostFn>
+    bool acceptCombination(Corvalt::Solver* S, Corvalt::vec<Corvalt::lbool>& candidate, uint64_t& cost,
+                           uint64_t bound, CostFn costOf, Corvalt::vec<Corvalt::lbool>& aside);
+
     // Adds the formula's own cardinality and pseudo-Boolean constraints to a
     // freshly built solver: the ladder for "at most one", the modulo
     // totalizer for other cardinality bounds, GTE for weighted ones. A
@@ -160,13 +175,14 @@ class MaxSAT {
     // hold the caller's literals again on return.
     Corvalt::lbool verered(Corvalt::Solver* S, Corvalt::vec<Corvalt::Lit>& assumptions,
                            Corvalt::vec<Corvalt::Lit>& targets, VereredStop stop = VereredStop());
-    // The best model over at least S's variables: the saved model, and where
-    // it ends early (a model of the input variables only, or variables added
-    // since it was saved) each relaxation variable is true exactly when its
-    // soft clause is falsified and every other variable is undefined.
-    void fullBestModel(Corvalt::Solver* S, Corvalt::vec<Corvalt::lbool>& out);
+    // The best model over at least the formula's variables: the saved model,
+    // and where it holds the input variables only, each relaxation variable
+    // true exactly when its soft clause is falsified (any other variable
+    // undefined).
+    void fullBestModel(Corvalt::vec<Corvalt::lbool>& out);
 
   protected:
+    static bool lookNearMutations();
     int nInitialVars() const { return problem->nInitialVars(); }
 
     // Rebuilds the prepared "o"/"v" text of the saved model into the spare
@@ -179,6 +195,23 @@ class MaxSAT {
     volatile int currentModelLines = -1;  // -1: nothing prepared
     bool statusPrinted = false;
 };
+
+template <class CostFn>
+bool MaxSAT::acceptCombination(Corvalt::Solver* S, Corvalt::vec<Corvalt::lbool>& candidate, uint64_t& cost,
+                               uint64_t bound, CostFn costOf, Corvalt::vec<Corvalt::lbool>& aside) {
+    if (!lookNearMutations()) return isFeasibleModel(candidate);
+    S->preferredPolarity.copyTo(aside);
+    candidate.copyTo(S->preferredPolarity);
+    S->conflictBudget = (int64_t)S->conflicts + 1;
+    Corvalt::lbool res = searchSATSolver(S);
+    if (res == Corvalt::l_True && costOf(S->model) < bound) {
+        S->model.copyTo(candidate);
+        cost = costOf(candidate);
+        return true;
+    }
+    aside.copyTo(S->preferredPolarity);
+    return false;
+}
 
 // Small async-signal-safe writers for the interruption path.
 namespace sigsafe {

@@ -303,8 +303,8 @@ TEST(Verered, FullBestModelDerivesRelaxationValues) {
     h.saveModel(m, 2);
     ASSERT_EQ(h.model.size(), 2);
     vec<lbool> full;
-    h.fullBestModel(h.S, full);
-    ASSERT_GE(full.size(), h.S->nVars());
+    h.fullBestModel(full);
+    ASSERT_EQ(full.size(), h.problem->nVars());
     EXPECT_EQ(full[0], l_False);
     EXPECT_EQ(full[1], l_True);
     EXPECT_EQ(full[var(h.relax[0])], l_True);   // (x1) falsified

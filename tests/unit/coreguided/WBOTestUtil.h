@@ -20,8 +20,8 @@ inline vec<Lit> clause(std::initializer_list<int> dimacs) {
     return c;
 }
 
-struct OpenWBO : WBO {
-    OpenWBO(int strategy, bool symmetry, int limit) : WBO(0, strategy, symmetry, limit) {}
+struct ExposedWBO : WBO {
+    ExposedWBO(int strategy, bool symmetry, int limit) : WBO(0, strategy, symmetry, limit) {}
 
     using WBO::activeSoftCount;
     using WBO::assumptionLits;
@@ -47,7 +47,7 @@ struct OpenWBO : WBO {
 // nVars input variables and unit soft clauses x_(i+1) with the given weights
 // (or the given clauses), ready for the search steps.
 struct Fixture {
-    OpenWBO alg;
+    ExposedWBO alg;
     MaxSATFormula* f;
 
     Fixture(int nVars, std::vector<std::pair<uint64_t, std::vector<int>>> softs, int strategy = 2,

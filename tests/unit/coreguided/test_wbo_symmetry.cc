@@ -39,7 +39,7 @@ struct NaiveSymmetry {
     std::set<std::pair<int, int>> emitted;
     int count = 0;
 
-    std::vector<Clause2> step(const OpenWBO& alg, int nCores, int limit) {
+    std::vector<Clause2> step(const ExposedWBO& alg, int nCores, int limit) {
         std::vector<Clause2> out;
         if (alg.multiCoreSofts.size() == 0 || count >= limit) return out;
         std::vector<std::vector<Lit>> litsInCore(nCores + 1), laterLits(nCores + 1);

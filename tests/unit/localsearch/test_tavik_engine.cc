@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ struct StateCase {
     bool weighted;
     bool neighbours;  // flip2 / FPS2, else flip / FPS
 };
+
+void PrintTo(const StateCase& k, std::ostream* os) { *os << k.name; }
 
 class EngineState : public testing::TestWithParam<StateCase> {};
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "SolverTestUtil.h"
+#include "test_solver_util.h"
 #include "Zuzi.h"
 
 using namespace soltest;

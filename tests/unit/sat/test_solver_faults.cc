@@ -3,9 +3,10 @@
 // build turns any overflow or out-of-range access here into a failure).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
-#include "SolverTestUtil.h"
+#include "test_solver_util.h"
 
 using namespace soltest;
 
