@@ -19,12 +19,6 @@ void Graph::addEdge(int from, int to, double w) {
     if (from == to) selfLoopWeight[from] += w;
 }
 
-int64_t Graph::nEdges() const {
-    int64_t n = 0;
-    for (int v = 0; v < nVertices; v++) n += adjacency[v].size();
-    return n;
-}
-
 void Graph::mergeDuplicatedEdges() {
     vec<double> sum(nVertices, 0.0);
     vec<char> seen(nVertices, 0);

@@ -8,8 +8,6 @@
 #ifndef SARNEK_GRAPH_H
 #define SARNEK_GRAPH_H
 
-#include <cstdint>
-
 #include "Vec.h"
 
 namespace sarnek {
@@ -28,8 +26,6 @@ class Graph {
     // weight, at the place of the first occurrence. Degrees, self loops and
     // the total weight do not change.
     void mergeDuplicatedEdges();
-
-    int64_t nEdges() const;
 
     int nVertices;
     Corvalt::vec<Corvalt::vec<int>> adjacency;

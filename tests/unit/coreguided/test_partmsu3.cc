@@ -91,7 +91,10 @@ Formula unitSofts(int n) {
     return f;
 }
 
-std::vector<int> toStd(const vec<int>& v) { return std::vector<int>(v.begin(), v.end()); }
+template <class T>
+std::vector<T> toStd(const vec<T>& v) {
+    return std::vector<T>(v.begin(), v.end());
+}
 
 double weight(const Graph& g, int from, int to) {
     double w = 0;
@@ -447,23 +450,36 @@ TEST(Partitioning, RandomFormulasAreCoveredExactlyOnce) {
                 }
             }
         }
-        for (int v = 0; v < f.vars; v++) {
-            EXPECT_LE(varSeen[v], 1);
-            if (type == 2) {
-                EXPECT_EQ(varSeen[v], 0);
+        // What is live, from a solver of the hard clauses alone.
+        Solver S;
+        for (int v = 0; v < f.vars; v++) S.newVar();
+        for (const auto& h : f.hard) {
+            lits(h).copyTo(S.scratchClause);
+            S.addClause_(S.scratchClause);
+        }
+        auto live = [&](const std::vector<int>& c) {
+            bool open = false;
+            for (Lit l : toStd(lits(c))) {
+                if (S.value(l) == l_True) return false;
+                if (S.value(l) == l_Undef) open = true;
             }
+            return open;
+        };
+        for (int v = 0; v < f.vars; v++) {
+            const int expected = type != 2 && S.value(v) == l_Undef ? 1 : 0;
+            EXPECT_EQ(varSeen[v], expected) << "variable " << v;
             if (varSeen[v] == 0) {
                 EXPECT_EQ(p.varPartition[v], -1);
             }
         }
         for (size_t s = 0; s < f.soft.size(); s++) {
-            EXPECT_LE(softSeen[s], 1);
+            EXPECT_EQ(softSeen[s], live(f.soft[s].second) ? 1 : 0) << "soft " << s;
             if (softSeen[s] == 0) {
                 EXPECT_EQ(p.softPartition[s], -1);
             }
         }
         for (size_t h = 0; h < f.hard.size(); h++) {
-            EXPECT_LE(hardSeen[h], 1);
+            EXPECT_EQ(hardSeen[h], live(f.hard[h]) ? 1 : 0) << "hard " << h;
             if (hardSeen[h] == 0) {
                 EXPECT_EQ(p.hardPartition[h], -1);
             }
