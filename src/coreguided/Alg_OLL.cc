@@ -41,12 +41,7 @@ void OLL::acceptModel(const vec<lbool>& m, uint64_t cost) {
 // Set-up
 
 void OLL::initRelaxation() {
-    for (int i = 0; i < problem->nSoft(); i++) {
-        Lit r = problem->newLiteral(false);
-        Soft& s = problem->getSoftClause(i);
-        s.relaxationLits.push(r);
-        s.assumptionLit = r;
-    }
+    relaxSoftClausesWithAssumptions();
 }
 
 Solver* OLL::rebuildSolver() {

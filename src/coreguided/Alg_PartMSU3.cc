@@ -65,30 +65,11 @@ void PartMSU3::printConfiguration() {
 // clang-format on
 
 void PartMSU3::initRelaxation() {
-    for (int i = 0; i < problem->nSoft(); i++) {
-        Lit r = problem->newLiteral(false);
-        Soft& s = problem->getSoftClause(i);
-        s.relaxationLits.push(r);
-        s.assumptionLit = r;
-        objectiveLits.push(r);
-    }
+    relaxSoftClausesWithAssumptions(&objectiveLits);
 }
 
 Solver* PartMSU3::rebuildSolver() {
-    Solver* S = newSATSolver();
-    for (int i = 0; i < problem->nVars(); i++) newSATVariable(S);
-    for (int i = 0; i < problem->nHard(); i++) {
-        problem->getHardClause(i).clause.copyTo(S->scratchClause);
-        S->addClause_(S->scratchClause);
-    }
-    for (int i = 0; i < problem->nSoft(); i++) {
-        const Soft& s = problem->getSoftClause(i);
-        s.clause.copyTo(S->scratchClause);
-        for (int j = 0; j < s.relaxationLits.size(); j++) S->scratchClause.push(s.relaxationLits[j]);
-        S->addClause_(S->scratchClause);
-    }
-    loadFormulaConstraints(S);
-    return S;
+    return buildRelaxedSolver(0, false);
 }
 
 void PartMSU3::commonStart() {

@@ -442,6 +442,16 @@ void MaxSAT::relaxSoftClauses(vec<Lit>& lits, vec<uint64_t>& weights) {
     }
 }
 
+void MaxSAT::relaxSoftClausesWithAssumptions(vec<Lit>* lits) {
+    for (int i = 0; i < problem->nSoft(); i++) {
+        Lit r = problem->newLiteral(false);
+        Soft& s = problem->getSoftClause(i);
+        s.relaxationLits.push(r);
+        s.assumptionLit = r;
+        if (lits != nullptr) lits->push(r);
+    }
+}
+
 Solver* MaxSAT::buildRelaxedSolver(uint64_t minWeight, bool chronoFromZuzi) {
     Solver* S = newSATSolver();
     if (chronoFromZuzi) {

@@ -109,6 +109,9 @@ class MaxSAT {
     // may be falsified), appended to its relaxation literals and to lits,
     // with its weight appended to weights.
     void relaxSoftClauses(Corvalt::vec<Corvalt::Lit>& lits, Corvalt::vec<uint64_t>& weights);
+    // The same for the core-guided searches: the fresh literal is also the
+    // soft clause's assumption literal; lits, when given, collects them.
+    void relaxSoftClausesWithAssumptions(Corvalt::vec<Corvalt::Lit>* lits = nullptr);
     // A new solver (owned by the caller) with every formula variable, the
     // hard clauses, the formula's own constraints and the relaxed soft
     // clauses of weight at least minWeight. With chronoFromZuzi the
