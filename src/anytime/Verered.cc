@@ -20,9 +20,7 @@
 #include "MaxSAT.h"
 #include "Zuzi.h"
 
-#ifdef SARNEK_OBV_LOCAL_SEARCH
 #include "LocalSearchRun.h"
-#endif
 
 using namespace Corvalt;
 
@@ -95,7 +93,6 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
     if (r != l_True) return r;
 
     bool localSearchRan = false;
-#ifdef SARNEK_OBV_LOCAL_SEARCH
     if (!using_tavik) {
         uint64_t cost = computeCostModel(S->model);
         saveModel(S->model, cost);
@@ -105,7 +102,6 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
         runLocalSearch(*this, S->model);
         localSearchRan = true;
     }
-#endif
 
     if (zuzi->ps_turn_off_high_lvl_confthr_for_iters != 0) S->higherLevelConflictBudget = -1;
     const bool conservativeWasOn = zuzi->conservative;

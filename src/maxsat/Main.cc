@@ -9,37 +9,17 @@
 #include <cstdlib>
 #include <new>
 
-#include "Alg_LinearSU.h"
-#ifdef HAVE_SARNEK_WBO
-#include "Alg_WBO.h"
-#endif
-#ifdef HAVE_SARNEK_OLL
-#include "Alg_OLL.h"
-#endif
-#ifdef HAVE_SARNEK_BLS
 #include "Alg_BLS.h"
-#endif
-#ifdef HAVE_SARNEK_LINEARSU_MOD
-#include "Alg_LinearSU_Mod.h"
-#endif
-#ifdef HAVE_SARNEK_LSC
+#include "Alg_LinearSU.h"
 #include "Alg_LinearSU_Clustering.h"
-#endif
-#ifdef HAVE_SARNEK_OLL
+#include "Alg_LinearSU_Mod.h"
 #include "Alg_MSU3.h"
-#endif
-#ifdef HAVE_SARNEK_OBV
 #include "Alg_OBV.h"
-#endif
-#ifdef HAVE_SARNEK_OLLMOD
+#include "Alg_OLL.h"
 #include "Alg_OLL_Mod.h"
-#endif
-#ifdef HAVE_SARNEK_PARTMSU3
 #include "Alg_PartMSU3.h"
-#endif
-#ifdef HAVE_SARNEK_SELFTEST
+#include "Alg_WBO.h"
 #include "EncodingSelfTests.h"
-#endif
 #include "MaxSAT.h"
 #include "MaxSATFormula.h"
 #include "Options.h"
@@ -114,54 +94,28 @@ struct AlgorithmSettings {
     uint64_t clusters;
 };
 
-const char* algorithmName(int algo) {
-    static const char* names[] = {"WBO",     "linear SAT-UNSAT", "MSU3", "partitioned MSU3", "OLL",
-                                  "best",    "lexicographic clustered", "bit-vector", "correction-set"};
-    return algo >= 0 && algo <= 8 ? names[algo] : "unknown";
-}
-
-// Builds the algorithm object for an algorithm number; null while that
-// algorithm is not part of this build.
+// Builds the algorithm object for an algorithm number ("best", 5, is
+// resolved after reading).
 MaxSAT* buildAlgorithm(int algo, int ca, const AlgorithmSettings& s) {
     switch (algo) {
-#ifdef HAVE_SARNEK_WBO
         case 0:
             return new WBO(s.verbosity, s.weightStrategy, s.symmetry, s.symmetryLimit);
-#endif
-#ifdef HAVE_SARNEK_OLL
-        case 2:
-            return new MSU3(s.verbosity);
-#endif
-#ifdef HAVE_SARNEK_PARTMSU3
-        case 3:
-            return new PartMSU3(s.verbosity, s.graphType, s.partitionStrategy, s.cardinality);
-#endif
-#ifdef HAVE_SARNEK_OLL
-        case 4:
-            if (ca != 1) return new OLL(s.verbosity, s.cardinality);
-#ifdef HAVE_SARNEK_OLLMOD
-            return new OLLMod(s.verbosity, s.cardinality, s.roundingStrategy, s.clusters);
-#endif
-            return nullptr;
-#endif
         case 1:
             if (ca != 1) return new LinearSU(s.verbosity, s.bmo, s.cardinality, s.pb);
-#ifdef HAVE_SARNEK_LINEARSU_MOD
             return new LinearSUMod(s.verbosity, s.bmo, s.cardinality, s.pb, s.roundingStrategy, s.clusters);
-#endif
-            return nullptr;
-#ifdef HAVE_SARNEK_LSC
+        case 2:
+            return new MSU3(s.verbosity);
+        case 3:
+            return new PartMSU3(s.verbosity, s.graphType, s.partitionStrategy, s.cardinality);
+        case 4:
+            if (ca != 1) return new OLL(s.verbosity, s.cardinality);
+            return new OLLMod(s.verbosity, s.cardinality, s.roundingStrategy, s.clusters);
         case 6:
             return new LinearSUClustering(s.verbosity, s.cardinality, s.pb, s.roundingStrategy, s.bmo, s.clusters);
-#endif
-#ifdef HAVE_SARNEK_OBV
         case 7:
             return new OBV(s.verbosity, s.cardinality, s.conflicts, s.iterations, s.local);
-#endif
-#ifdef HAVE_SARNEK_BLS
         case 8:
             return new BLS(s.verbosity, s.iterations, s.conflicts, s.local, s.cardinality);
-#endif
         default:
             return nullptr;
     }
@@ -170,27 +124,9 @@ MaxSAT* buildAlgorithm(int algo, int ca, const AlgorithmSettings& s) {
 // The clustered variants sort the soft clauses by weight and cluster them
 // once the formula is theirs.
 void initializeClustering(MaxSAT* solver, int algo, int ca) {
-    (void)solver;
-    (void)ca;
-    switch (algo) {
-#ifdef HAVE_SARNEK_LSC
-        case 6:
-            static_cast<LinearSUClustering*>(solver)->initializeCluster();
-            break;
-#endif
-#ifdef HAVE_SARNEK_LINEARSU_MOD
-        case 1:
-            if (ca == 1) static_cast<LinearSUMod*>(solver)->initializeCluster();
-            break;
-#endif
-#ifdef HAVE_SARNEK_OLLMOD
-        case 4:
-            if (ca == 1) static_cast<OLLMod*>(solver)->initializeCluster();
-            break;
-#endif
-        default:
-            break;
-    }
+    if (algo == 6) static_cast<LinearSUClustering*>(solver)->initializeCluster();
+    if (algo == 1 && ca == 1) static_cast<LinearSUMod*>(solver)->initializeCluster();
+    if (algo == 4 && ca == 1) static_cast<OLLMod*>(solver)->initializeCluster();
 }
 
 void printProblemStats(MaxSATFormula* f, double parseTime) {
@@ -482,7 +418,6 @@ int main(int argc, char** argv) {
         settings.clusters = (uint64_t)(int32_t)num_clusters;
 
         if (num_tests != 0) {
-#ifdef HAVE_SARNEK_SELFTEST
             for (int i = 0; i < num_tests; i++) {
                 if (test_join == 1)
                     test_encoding_join();
@@ -490,9 +425,6 @@ int main(int argc, char** argv) {
                     test_encoding();
             }
             return 0;
-#else
-            failWith("c Error: the encoding self-tests are not available in this build.\n");
-#endif
         }
 
         Zuzi* zuzi = Zuzi::Instance();
@@ -575,16 +507,12 @@ int main(int argc, char** argv) {
         gzclose(in);
 
         if (test_rhs != 0) {
-#ifdef HAVE_SARNEK_SELFTEST
             if (test_rhs2 != 0)
                 test_encoding(maxsat_formula, (uint64_t)(int32_t)test_rhs, (uint64_t)(int32_t)test_rhs2,
                               (uint64_t)(int32_t)test_nsoft);
             else
                 test_encoding(maxsat_formula, (uint64_t)(int32_t)test_rhs);
             return 0;
-#else
-            failWith("c Error: the encoding self-tests are not available in this build.\n");
-#endif
         }
 
         printProblemStats(maxsat_formula, get_runtime() - initialTime);
@@ -619,11 +547,6 @@ int main(int argc, char** argv) {
                 settings.cardinality = 2;
             }
             solver = buildAlgorithm(algo, cluster_algorithm, settings);
-        }
-
-        if (solver == nullptr) {
-            printf("c Error: the %s search is not available in this build.\n", algorithmName(algo));
-            failWith("");
         }
 
         // Hand-over: the algorithm owns the formula from here on.
