@@ -122,12 +122,19 @@ bool takeTavikInstance(TAVIK& engine) {
         release_instance();
         return false;
     }
-    engine.build_instance(tavik_nvars, tavik_nclauses, tavik_nhard, tavik_topclauseweight, tavik_clause_pool,
-                          tavik_clause_lit, tavik_clause_lit_count, tavik_clause_weight);
+    // The engine owns the arrays from its first step on, before any of its
+    // own allocations can fail: clear the file-scope pointers first, so that
+    // the out-of-memory path frees each array once.
+    clauselit* pool = tavik_clause_pool;
+    clauselit** lits = tavik_clause_lit;
+    int* counts = tavik_clause_lit_count;
+    uint64_t* weights = tavik_clause_weight;
     tavik_clause_pool = nullptr;
     tavik_clause_lit = nullptr;
     tavik_clause_lit_count = nullptr;
     tavik_clause_weight = nullptr;
+    engine.build_instance(tavik_nvars, tavik_nclauses, tavik_nhard, tavik_topclauseweight, pool, lits, counts,
+                          weights);
     return true;
 }
 

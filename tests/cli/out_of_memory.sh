@@ -21,4 +21,15 @@ for limit in 30000 60000 120000; do
         fail=1
     fi
 done
+# Memory running out inside the local search (a huge number of variables):
+# its arrays are freed once on the way out, and the saved model is the answer.
+printf '1 11824824 0\n' >"$tmp/huge.wcnf"
+(ulimit -v 2097152; exec "$tavik" "$tmp/huge.wcnf") >"$tmp/out" 2>&1
+rc=$?
+if [ "$rc" != 40 ] || ! grep -qx 'c Error: Out of memory.' "$tmp/out" ||
+    ! "$check" --exit-status 40 "$tmp/huge.wcnf" "$tmp/out" >"$tmp/verdict"; then
+    echo "local search out of memory: status $rc; $(cat "$tmp/verdict" 2>/dev/null)"
+    grep -v '^v' "$tmp/out" | tail -3
+    fail=1
+fi
 exit $fail
