@@ -309,6 +309,20 @@ void LinearSUClustering::finishLevel() {
     cur++;
 }
 
+// While the final phase keeps the levels, each level may hold at most
+// pbBound / its weight true literals (at most all of them). A level whose
+// bound did not change keeps its assumption.
+void LinearSUClustering::boundLevelsByFinalBound() {
+    for (size_t L = 0; L < levelLits.size(); L++) {
+        uint64_t k = pbBound / weightLevels[(int)L];
+        if (k > (uint64_t)levelLits[L].size()) k = (uint64_t)levelLits[L].size();
+        if (k == levelBound[(int)L]) continue;
+        levelBound[(int)L] = k;
+        setLevelBound((int)L, k, false);
+    }
+    rebuildSearchAssumptions(true);
+}
+
 void LinearSUClustering::endOfLevels() {
     if (lsuMode || !lsuAfterBmo) {
         printAnswer(_SATISFIABLE_);
@@ -329,12 +343,8 @@ void LinearSUClustering::endOfLevels() {
                 finalPbLits.push(levelLits[L][i]);
                 finalPbCoeffs.push(weightLevels[(int)L]);
             }
-            uint64_t k = pbBound / weightLevels[(int)L];
-            if (k > (uint64_t)levelLits[L].size()) k = (uint64_t)levelLits[L].size();
-            levelBound[(int)L] = k;
-            setLevelBound((int)L, k, false);
         }
-        rebuildSearchAssumptions(true);
+        boundLevelsByFinalBound();
     } else {
         searchAssumptions.clear();
         frozenPrefix = 0;
@@ -380,14 +390,7 @@ void LinearSUClustering::handleFinalModel() {
     else
         finalEncoder->encodePB(solver, finalPbLits, finalPbCoeffs, pbBound);
     if (all_weights) {
-        for (size_t L = 0; L < levelLits.size(); L++) {
-            uint64_t k = pbBound / weightLevels[(int)L];
-            if (k > (uint64_t)levelLits[L].size()) k = (uint64_t)levelLits[L].size();
-            if (k == levelBound[(int)L]) continue;  // same bound: same assumption
-            levelBound[(int)L] = k;
-            setLevelBound((int)L, k, false);
-        }
-        rebuildSearchAssumptions(true);
+        boundLevelsByFinalBound();
     } else {
         searchAssumptions.clear();
         frozenPrefix = 0;

@@ -57,6 +57,7 @@ class LinearSUClustering : public MaxSAT {
     // The assumptions that hold level L at most k true literals.
     void setLevelBound(int L, uint64_t k, bool freeze);
     void rebuildSearchAssumptions(bool allLevels);
+    void boundLevelsByFinalBound();
     void keepImprovement(const Corvalt::vec<Corvalt::lbool>& m, uint64_t cost);
 
     // Improvement phases.
