@@ -52,11 +52,7 @@ void MSU3::setupSearch() {
     solver = rebuildSolver();
     encoder.setIncremental(INCREMENTAL_ITERATIVE);
     relaxedSoft.growTo(problem->nSoft(), false);
-    for (int i = 0; i < problem->nSoft(); i++) {
-        Lit a = problem->getSoftClause(i).assumptionLit;
-        assumptionToSoft.growTo(toInt(a) + 1, -1);
-        assumptionToSoft[toInt(a)] = i;
-    }
+    indexAssumptionLits(assumptionToSoft);
     assumptions.clear();
 }
 

@@ -53,11 +53,7 @@ void OLL::setupSearch() {
     initRelaxation();
     solver = rebuildSolver();
     relaxedSoft.growTo(problem->nSoft(), false);
-    for (int i = 0; i < problem->nSoft(); i++) {
-        Lit a = problem->getSoftClause(i).assumptionLit;
-        assumptionToSoft.growTo(toInt(a) + 1, -1);
-        assumptionToSoft[toInt(a)] = i;
-    }
+    indexAssumptionLits(assumptionToSoft);
     assumptions.clear();
 }
 

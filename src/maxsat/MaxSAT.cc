@@ -452,6 +452,14 @@ void MaxSAT::relaxSoftClausesWithAssumptions(vec<Lit>* lits) {
     }
 }
 
+void MaxSAT::indexAssumptionLits(vec<int>& softOfLit) {
+    for (int i = 0; i < problem->nSoft(); i++) {
+        Lit a = problem->getSoftClause(i).assumptionLit;
+        softOfLit.growTo(toInt(a) + 1, -1);
+        softOfLit[toInt(a)] = i;
+    }
+}
+
 Solver* MaxSAT::buildRelaxedSolver(uint64_t minWeight, bool chronoFromZuzi) {
     Solver* S = newSATSolver();
     if (chronoFromZuzi) {

@@ -112,6 +112,9 @@ class MaxSAT {
     // The same for the core-guided searches: the fresh literal is also the
     // soft clause's assumption literal; lits, when given, collects them.
     void relaxSoftClausesWithAssumptions(Corvalt::vec<Corvalt::Lit>* lits = nullptr);
+    // Per literal code, the soft clause whose assumption literal it is (-1
+    // for none), so that a core's literals lead back to their soft clauses.
+    void indexAssumptionLits(Corvalt::vec<int>& softOfLit);
     // A new solver (owned by the caller) with every formula variable, the
     // hard clauses, the formula's own constraints and the relaxed soft
     // clauses of weight at least minWeight. With chronoFromZuzi the
