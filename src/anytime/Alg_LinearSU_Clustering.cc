@@ -55,8 +55,7 @@ uint64_t LinearSUClustering::computeOriginalCost(const vec<lbool>& m, uint64_t w
 
 bool LinearSUClustering::modelRateTooLow(bool flag, uint64_t models, Clock::time_point start) {
     if (!flag || models == 0) return false;
-    double seconds =
-        (double)std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count() / 1e9;
+    double seconds = secondsSince(start);
     return Zuzi::Instance()->ms_model_per_sec_thr > (double)models / seconds;
 }
 
@@ -461,8 +460,7 @@ void LinearSUClustering::weightedObvBs() {
             break;
         }
         if (models > 0 && rateTest) {
-            double seconds =
-                (double)std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count() / 1e9;
+            double seconds = secondsSince(start);
             rate = (double)models / seconds;
             if (zuzi->ms_model_per_sec_thr > rate) {
                 if (zuzi->wobs_adaptive_stopped_stop_ms == 1 && zuzi->ms_max_epochs != 0) {

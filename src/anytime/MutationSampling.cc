@@ -46,8 +46,6 @@ Mutation unionOf(const Mutation& a, const Mutation& b) {
     return u;
 }
 
-bool valueTrue(const vec<lbool>& m, int v) { return v < m.size() && m[v] == l_True; }
-
 }  // namespace
 
 void LinearSUClustering::mutationSampling(uint64_t& levelCostRef) {
@@ -105,9 +103,6 @@ void LinearSUClustering::mutationSampling(uint64_t& levelCostRef) {
     const uint64_t w = weightLevels[cur];
 
     auto rateTooLow = [&]() { return rateTestOn && modelRateTooLow(true, improvingModels, start); };
-    auto secondsSince = [&]() {
-        return (double)std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count() / 1e9;
-    };
     auto setBudget = [&]() {
         solver->conflictBudget = (int64_t)solver->conflicts + zuzi->ms_conflicts_per_sat_call;
     };
@@ -130,7 +125,7 @@ void LinearSUClustering::mutationSampling(uint64_t& levelCostRef) {
             remainingLits.clear();
             const vec<lbool>& ref = zuzi->ms_init_bad_strat == 2 ? epochStartModel : bestFullModel;
             for (Lit p : candidateLits)
-                if (valueTrue(ref, var(p))) remainingLits.push_back(p);
+                if (trueInModel(ref, var(p))) remainingLits.push_back(p);
             if (zuzi->ms_init_bad_strat == 0) badLits = remainingLits;
         } else {
             remainingLits = badLits;
@@ -158,7 +153,7 @@ void LinearSUClustering::mutationSampling(uint64_t& levelCostRef) {
                 // (relaxation variables included) for the rest of the epoch.
                 while (walk >= 0 && candidateLits[walk] != lit) {
                     Lit q = candidateLits[walk];
-                    searchAssumptions.push(valueTrue(bestFullModel, var(q)) ? q : ~q);
+                    searchAssumptions.push(trueInModel(bestFullModel, var(q)) ? q : ~q);
                     walk--;
                 }
             }
@@ -191,7 +186,7 @@ void LinearSUClustering::mutationSampling(uint64_t& levelCostRef) {
                     improved = true;
                 }
                 if (zuzi->ms_sift_remaining && (improving || !zuzi->ms_sift_remaining_only_when_optimized)) {
-                    auto notTrue = [&](Lit p) { return !valueTrue(solver->model, var(p)); };
+                    auto notTrue = [&](Lit p) { return !trueInModel(solver->model, var(p)); };
                     remainingLits.erase(std::remove_if(remainingLits.begin(), remainingLits.end(), notTrue),
                                         remainingLits.end());
                     if (zuzi->ms_init_bad_strat == 0)
@@ -261,7 +256,7 @@ void LinearSUClustering::mutationSampling(uint64_t& levelCostRef) {
 
     if (rateStop || (rateTestOn && improvingModels > 0)) {
         if (modelRateTooLow(true, improvingModels, start)) {
-            double seconds = secondsSince();
+            double seconds = secondsSince(start);
             if (msVerbosity > 1)
                 printf("c Stopping mutation-optimization forever due to low model-per-second threshold. Models = %u; "
                        "Time passed = %f; Model-per-second = %f < user-threshold = %f\n",

@@ -50,12 +50,6 @@ Mutation unionOf(const Mutation& a, const Mutation& b) {
     return u;
 }
 
-inline bool variableTrue(const vec<lbool>& m, Var v) { return v < m.size() && m[v] == l_True; }
-
-double secondsSince(Clock::time_point start) {
-    return (double)std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count() / 1e9;
-}
-
 }  // namespace
 
 void MaxSAT::fullBestModel(vec<lbool>& out) {
@@ -159,7 +153,7 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
         badTargets.clear();
         badTargets.capacity(problem->nSoft());
         for (int i = 0; i < targets.size(); i++)
-            if (variableTrue(epochStartModel, var(targets[i]))) badTargets.push(targets[i]);
+            if (trueInModel(epochStartModel, var(targets[i]))) badTargets.push(targets[i]);
         if (msv > 2 || (msv == 2 && epoch > 0))
             printf("c Verered: epoch %d < %d starting with %u remaining literals\n", epoch, zuzi->ms_max_epochs,
                    (unsigned)badTargets.size());
@@ -182,7 +176,7 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
                 // The targets after t keep their value of the best model.
                 while (fixPos >= 0 && targets[fixPos] != t) {
                     Lit u = targets[fixPos];
-                    assumptions.push(variableTrue(bestFull, var(u)) ? u : ~u);
+                    assumptions.push(trueInModel(bestFull, var(u)) ? u : ~u);
                     fixPos--;
                 }
             }
@@ -230,7 +224,7 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
             }
             int kept = 0;
             for (int i = 0; i < badTargets.size(); i++)
-                if (variableTrue(S->model, var(badTargets[i]))) badTargets[kept++] = badTargets[i];
+                if (trueInModel(S->model, var(badTargets[i]))) badTargets[kept++] = badTargets[i];
             badTargets.shrink_(badTargets.size() - kept);
             if (cost < epochBestCost) epochBestCost = cost;
         }

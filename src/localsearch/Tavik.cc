@@ -517,6 +517,36 @@ int TAVIK::pick_before_lookahead(int& best) {
     return -1;
 }
 
+// A candidate pair (candidate i, then its follow-up) that beats the best
+// single flip becomes the best pair when its score is higher, ties going to
+// the pair flipped least recently.
+inline void TAVIK::consider_pair(int i, int best, int& best_pair, double& best_pair_score) {
+    const int u0 = candidates[i];
+    if (followup[i] != 0 && pair_score[i] > score[candidates[best]] &&
+        (pair_score[i] > best_pair_score ||
+         (best_pair >= 0 && pair_score[i] == best_pair_score &&
+          time_stamp[u0] + time_stamp[followup[i]] <
+              time_stamp[candidates[best_pair]] + time_stamp[followup[best_pair]]))) {
+        best_pair = i;
+        best_pair_score = pair_score[i];
+    }
+}
+
+// After the look-ahead: the best pair's first flip is made here and its
+// follow-up returned, or else the best single flip is returned.
+inline int TAVIK::finish_pick(int best, int best_pair, bool fps2) {
+    update_clause_weights();
+    if (best_pair >= 0 && pair_score[best_pair] > score[candidates[best]]) {
+        if (fps2)
+            flip2(candidates[best_pair]);
+        else
+            flip(candidates[best_pair]);
+        time_stamp[candidates[best_pair]] = step;
+        return followup[best_pair];
+    }
+    return candidates[best];
+}
+
 int TAVIK::pick_var_FPS() {
     int best;
     int picked = pick_before_lookahead(best);
@@ -539,22 +569,9 @@ int TAVIK::pick_var_FPS() {
             }
         }
         flip(u0);
-        if (followup[i] != 0 && pair_score[i] > score[candidates[best]] &&
-            (pair_score[i] > best_pair_score ||
-             (best_pair >= 0 && pair_score[i] == best_pair_score &&
-              time_stamp[u0] + time_stamp[followup[i]] <
-                  time_stamp[candidates[best_pair]] + time_stamp[followup[best_pair]]))) {
-            best_pair = i;
-            best_pair_score = pair_score[i];
-        }
+        consider_pair(i, best, best_pair, best_pair_score);
     }
-    update_clause_weights();
-    if (best_pair >= 0 && pair_score[best_pair] > score[candidates[best]]) {
-        flip(candidates[best_pair]);
-        time_stamp[candidates[best_pair]] = step;
-        return followup[best_pair];
-    }
-    return candidates[best];
+    return finish_pick(best, best_pair, false);
 }
 
 // As pick_var_FPS, but a candidate's flip is simulated on its neighbours'
@@ -622,22 +639,9 @@ int TAVIK::pick_var_FPS2() {
                 return u;
             }
         }
-        if (followup[i] != 0 && pair_score[i] > score[candidates[best]] &&
-            (pair_score[i] > best_pair_score ||
-             (best_pair >= 0 && pair_score[i] == best_pair_score &&
-              time_stamp[u0] + time_stamp[followup[i]] <
-                  time_stamp[candidates[best_pair]] + time_stamp[followup[best_pair]]))) {
-            best_pair = i;
-            best_pair_score = pair_score[i];
-        }
+        consider_pair(i, best, best_pair, best_pair_score);
     }
-    update_clause_weights();
-    if (best_pair >= 0 && pair_score[best_pair] > score[candidates[best]]) {
-        flip2(candidates[best_pair]);
-        time_stamp[candidates[best_pair]] = step;
-        return followup[best_pair];
-    }
-    return candidates[best];
+    return finish_pick(best, best_pair, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -62,6 +62,8 @@ class TAVIK {
     // Next variable to flip (may already have flipped one itself); 0 only
     // when the instance has no variable at all.
     int pick_before_lookahead(int& best);
+    void consider_pair(int i, int best, int& best_pair, double& best_pair_score);
+    int finish_pick(int best, int best_pair, bool fps2);
     int pick_var_FPS();
     int pick_var_FPS2();
 
