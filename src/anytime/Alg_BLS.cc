@@ -1,7 +1,5 @@
 #include "Alg_BLS.h"
 
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,6 +15,7 @@ BLS::BLS(int verb, int iterations, int conflicts, bool local, int cardinality)
       encoder(INCREMENTAL_NONE, CARD_TOTALIZER, AMO_LADDER, PB_SWC) {
     verbosityLevel = verb;
     encoder.cardinalitySetting = cardinality;
+    signedModelLine = true;
 }
 
 BLS::~BLS() { delete solver; }
@@ -72,60 +71,11 @@ lbool BLS::solve() {
 // ---------------------------------------------------------------------------
 // Models and answers.
 
-void BLS::saveModel(const vec<lbool>& m) {
-    const int n = problem->nVars() < m.size() ? problem->nVars() : m.size();
-    // The answer line is built before the signals are blocked; only the swap
-    // and the copy happen inside.
-    std::string line;
-    line.reserve((size_t)n * 8 + 4);
-    line += "v ";
-    char buf[16];
-    for (int i = 0; i < n; i++) {
-        int len = snprintf(buf, sizeof buf, "%d ", m[i] == l_True ? i + 1 : -(i + 1));
-        line.append(buf, (size_t)len);
-    }
-    line += '\n';
+// The answer signals are blocked from the status line to the exit (see
+// endRun), so an interruption cannot add a second answer.
+void BLS::finishOptimum() { endRun(_OPTIMUM_); }
 
-    SignalBlock block;
-    model.clear();
-    for (int i = 0; i < n; i++) model.push(m[i]);
-    modelLine.swap(line);
-    // An interruption answers through the base class from its prepared
-    // lines; they must describe this model.
-    prepareModelLines();
-}
-
-void BLS::reportModel(const vec<lbool>& m, uint64_t cost) {
-    SignalBlock block;
-    saveModel(m);
-    printf("o %ld\n", (long)reportedCost(cost));
-    fflush(stdout);
-}
-
-// The final answer. The answer signals stay blocked until the exit, so an
-// interruption cannot add a second answer.
-static void blockAnswerSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGXCPU);
-    sigprocmask(SIG_BLOCK, &set, nullptr);
-}
-
-void BLS::finishOptimum() {
-    blockAnswerSignals();
-    printf("s OPTIMUM FOUND\n");
-    fwrite(modelLine.data(), 1, modelLine.size(), stdout);
-    fflush(stdout);
-    exit(_OPTIMUM_);
-}
-
-void BLS::finishUnsatisfiable() {
-    blockAnswerSignals();
-    printf("s UNSATISFIABLE\n");
-    fflush(stdout);
-    exit(_UNSATISFIABLE_);
-}
+void BLS::finishUnsatisfiable() { endRun(_UNSATISFIABLE_); }
 
 // ---------------------------------------------------------------------------
 // MCS enumeration.
@@ -184,7 +134,7 @@ bool BLS::findNextMCS() {
     }
     uint64_t cost = computeCostModel(solver->model);
     if (cost < bestCost) {
-        reportModel(solver->model, cost);
+        reportModel(solver->model, cost, CostLine::Plain, false);
         bestCost = cost;
     }
 
@@ -203,7 +153,7 @@ bool BLS::findNextMCS() {
                 undecided.pop();
             }
             if (bestCost > remaining) {
-                reportModel(solver->model, remaining);
+                reportModel(solver->model, remaining, CostLine::Plain, false);
                 bestCost = remaining;
             }
             if (undecided.size() == 0) break;
@@ -223,7 +173,7 @@ bool BLS::findNextMCS() {
         } else {
             remaining -= problem->getSoftClause(j).weight;
             if (undecided.size() == 0 && bestCost > remaining) {
-                reportModel(solver->model, remaining);
+                reportModel(solver->model, remaining, CostLine::Plain, false);
                 bestCost = remaining;
             }
             lastSatisfiable = true;
@@ -271,7 +221,7 @@ void BLS::boundCost(uint64_t k) {
 
 void BLS::LSU() {
     printf("c Warn: changing to LSU algorithm.\n");
-    if (model.size() > 0) {
+    if (hasModel()) {
         // Nothing is cheaper than cost 0; a bound of -1 has no meaning.
         if (bestCost == 0) finishOptimum();
         boundCost(bestCost - 1);
@@ -284,8 +234,8 @@ void BLS::LSU() {
         uint64_t cost = computeCostModel(solver->model);
         // Every bound lies below the best cost, so each model improves on
         // it; the test only guards that promise.
-        if (cost < bestCost || model.size() == 0) {
-            reportModel(solver->model, cost);
+        if (cost < bestCost || !hasModel()) {
+            reportModel(solver->model, cost, CostLine::Plain, false);
             bestCost = cost;
         }
         if (bestCost == 0) {
@@ -295,7 +245,7 @@ void BLS::LSU() {
         boundCost(bestCost - 1);
         upperBound = bestCost;
     }
-    if (model.size() == 0) finishUnsatisfiable();
+    if (!hasModel()) finishUnsatisfiable();
     finishOptimum();
 }
 

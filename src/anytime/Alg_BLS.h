@@ -11,14 +11,13 @@
 // relaxation literals is bounded below the best cost until the solver
 // answers unsatisfiable.
 //
-// The class keeps its models with a save of its own (the values of all the
-// formula's variables, relaxation variables included) and prints its final
-// answer with a "v" line of signed variable numbers.
+// Its models hold the values of all the formula's variables, relaxation
+// variables included, and every answer shows them as a "v" line of signed
+// variable numbers (the base class's signed model line).
 #ifndef SARNEK_ALG_BLS_H
 #define SARNEK_ALG_BLS_H
 
 #include <cstdint>
-#include <string>
 
 #include "Encoder.h"
 #include "MaxSAT.h"
@@ -45,11 +44,6 @@ class BLS : public MaxSAT {
     void addMCSClause(const Corvalt::vec<int>& mcs);
     [[noreturn]] void LSU();
 
-    // The best model: the first nVars() values of m. It sets no saved cost.
-    void saveModel(const Corvalt::vec<Corvalt::lbool>& m);
-    // Saves m and prints its "o" line in one step that the answer signals
-    // cannot split.
-    void reportModel(const Corvalt::vec<Corvalt::lbool>& m, uint64_t cost);
     // Bounds the cost of the relaxation literals to at most k.
     void boundCost(uint64_t k);
     void budgetExhausted(uint64_t remaining);
@@ -71,8 +65,6 @@ class BLS : public MaxSAT {
 
     // The weight of each entry of objectiveLits, for the weighted bound.
     Corvalt::vec<uint64_t> objectiveWeights;
-    // The answer's "v" line of the best model, built when it is saved.
-    std::string modelLine;
 };
 
 }  // namespace sarnek

@@ -19,10 +19,7 @@ LinearSU::LinearSU(int verb, bool bmo, int cardinality, int pb)
 
 LinearSU::~LinearSU() { delete solver; }
 
-void LinearSU::finish(int code) {
-    printAnswer(code);
-    exit(code);
-}
+void LinearSU::finish(int code) { endRun(code); }
 
 void LinearSU::initRelaxation() { relaxSoftClauses(objectiveLits, objectiveWeights); }
 
@@ -73,12 +70,11 @@ void LinearSU::normalSearch() {
         lbool res = searchSATSolver(solver);
         if (res != l_True) {
             nbUnsatCalls++;
-            finish(model.size() == 0 ? _UNSATISFIABLE_ : _OPTIMUM_);
+            finish(hasModel() ? _OPTIMUM_ : _UNSATISFIABLE_);
         }
         nbSatCalls++;
         uint64_t cost = computeCostModel(solver->model);
-        saveModel(solver->model, UINT64_MAX);
-        if (!satisfiabilityOnly) printf("o %ld\n", (long)reportedCost(cost));
+        reportModel(solver->model, cost, satisfiabilityOnly ? CostLine::None : CostLine::Plain, false);
         if (cost == 0) {
             upperBound = 0;
             finish(satisfiabilityOnly ? _SATISFIABLE_ : _OPTIMUM_);
@@ -116,15 +112,14 @@ void LinearSU::bmoSearch() {
         lbool res = searchSATSolver(solver);
         if (res != l_True) {
             nbUnsatCalls++;
-            if (level == nLevels - 1) finish(model.size() == 0 ? _UNSATISFIABLE_ : _OPTIMUM_);
+            if (level == nLevels - 1) finish(hasModel() ? _OPTIMUM_ : _UNSATISFIABLE_);
             finishLevel((int)(levelCost / w));
             continue;
         }
         nbSatCalls++;
         uint64_t g = computeCostModel(solver->model, w);
         if (level == nLevels - 1) {
-            saveModel(solver->model, UINT64_MAX);
-            printf("o %ld\n", (long)reportedCost(lowerBound + g));
+            reportModel(solver->model, lowerBound + g, CostLine::Plain, false);
             upperBound = lowerBound + g;
             if (g == 0) finish(_OPTIMUM_);
         } else if (verbosityLevel > 0) {

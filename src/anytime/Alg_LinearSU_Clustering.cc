@@ -59,19 +59,6 @@ bool LinearSUClustering::modelRateTooLow(bool flag, uint64_t models, Clock::time
     return Zuzi::Instance()->ms_model_per_sec_thr > (double)models / seconds;
 }
 
-void LinearSUClustering::reportPrintfPart(uint64_t cost) {
-    if (msVerbosity <= 0) return;
-    Zuzi* zuzi = Zuzi::Instance();
-    int64_t shown = reportedCost(cost);
-    if (zuzi->print_every_model == 0) printf("o %ld \n", (long)shown);
-    printf("c timeo %u %ld \n", (unsigned)std::ceil(zuzi->WallTimePassed()), (long)shown);
-}
-
-void LinearSUClustering::reportStreamPart(uint64_t cost) {
-    printf("o %ld\n", (long)reportedCost(cost));
-    fflush(stdout);
-}
-
 uint64_t LinearSUClustering::currentLevelCost(const vec<lbool>& m) {
     uint64_t w = weightLevels[cur];
     return computeCostModel(m, w) / w;
@@ -101,10 +88,10 @@ void LinearSUClustering::search() {
     bmoSearch();
 }
 
-// Keeps an improving model: saved with its cost in the weights as read, the
-// whole solver model kept for the improvement phases.
+// Keeps an improving model: reported with its cost in the weights as read,
+// the whole solver model kept for the improvement phases.
 void LinearSUClustering::keepImprovement(const vec<lbool>& m, uint64_t cost) {
-    saveModel(m, cost);
+    reportModel(m, cost, CostLine::Anytime, true);
     m.copyTo(bestFullModel);
     bestOriginalCost = cost;
 }
@@ -137,17 +124,11 @@ void LinearSUClustering::setUpLevels() {
 // nothing and is the answer.
 void LinearSUClustering::searchWithoutSoftClauses() {
     lbool res = searchSATSolver(solver, searchAssumptions);
-    if (res != l_True) {
-        printAnswer(_UNSATISFIABLE_);
-        exit(_UNSATISFIABLE_);
-    }
+    if (res != l_True) endRun(_UNSATISFIABLE_);
     nbSatCalls++;
     keepImprovement(solver->model, 0);
-    reportPrintfPart(0);
-    reportStreamPart(0);
     upperBound = 0;
-    printAnswer(_SATISFIABLE_);
-    exit(_SATISFIABLE_);
+    endRun(_SATISFIABLE_);
 }
 
 void LinearSUClustering::bmoSearch() {
@@ -171,14 +152,8 @@ void LinearSUClustering::bmoSearch() {
                 handleLevelModel();
             continue;
         }
-        if (model.size() == 0) {
-            printAnswer(_UNSATISFIABLE_);
-            exit(_UNSATISFIABLE_);
-        }
-        if (lsuMode) {
-            printAnswer(_SATISFIABLE_);
-            exit(_SATISFIABLE_);
-        }
+        if (!hasModel()) endRun(_UNSATISFIABLE_);
+        if (lsuMode) endRun(_SATISFIABLE_);
         finishLevel();
     }
 }
@@ -192,9 +167,8 @@ static bool using_tavik_clustering = false;
 void LinearSUClustering::runLocalSearchOnce() {
     if (using_tavik_clustering || problem->nTotalLitCount() > 349999999) return;
     uint64_t c = computeOriginalCost(solver->model);
-    saveModel(solver->model, c);
+    reportModel(solver->model, c, CostLine::Plain, true);
     upperBound = c;
-    reportStreamPart(c);
     using_tavik_clustering = true;
 
     LocalSearchCaller caller;
@@ -221,8 +195,6 @@ void LinearSUClustering::handleLevelModel() {
     if (c < bestOriginalCost) {
         keepImprovement(solver->model, c);
         upperBound = c;
-        reportPrintfPart(c);
-        reportStreamPart(c);
         if (zuzi->weighted_obvbs_firstiter_strat != 0 && !obvBsDone)
             weightedObvBs();
         else if (zuzi->ms_max_epochs > 0)
@@ -323,16 +295,10 @@ void LinearSUClustering::boundLevelsByFinalBound() {
 }
 
 void LinearSUClustering::endOfLevels() {
-    if (lsuMode || !lsuAfterBmo) {
-        printAnswer(_SATISFIABLE_);
-        exit(_SATISFIABLE_);
-    }
+    if (lsuMode || !lsuAfterBmo) endRun(_SATISFIABLE_);
     if (msVerbosity > 1) printf("c Warn: changing to LSU algorithm.\n");
     if (bestOriginalCost < pbBound) pbBound = bestOriginalCost;
-    if (pbBound == 0) {
-        printAnswer(_SATISFIABLE_);
-        exit(_SATISFIABLE_);
-    }
+    if (pbBound == 0) endRun(_SATISFIABLE_);
     lsuMode = true;
     finalPbLits.clear();
     finalPbCoeffs.clear();
@@ -372,18 +338,13 @@ void LinearSUClustering::handleFinalModel() {
     if (c < bestOriginalCost) {
         keepImprovement(solver->model, c);
         upperBound = c;
-        reportPrintfPart(c);
-        reportStreamPart(c);
         if (c > 0) {
             pbBound = c - 1;
             if (zuzi->ms_max_epochs > 0 && zuzi->ms_after_repair) mutationSampling(t);
         }
     }
     // Nothing is cheaper than cost 0: the bound c - 1 would not exist.
-    if (bestOriginalCost == 0) {
-        printAnswer(_SATISFIABLE_);
-        exit(_SATISFIABLE_);
-    }
+    if (bestOriginalCost == 0) endRun(_SATISFIABLE_);
     if (finalEncoder->hasPBEncoding())
         finalEncoder->updatePB(solver, pbBound);
     else
@@ -442,10 +403,8 @@ void LinearSUClustering::weightedObvBs() {
                 models++;
                 keepImprovement(solver->model, c);
                 upperBound = c;
-                reportPrintfPart(c);
                 levelCost = currentLevelCost(solver->model);
                 if (msVerbosity > 2) printf("c newCost % ld\n", (long)levelCost);
-                reportStreamPart(c);
             }
             searchAssumptions.push(~o);
         }

@@ -63,8 +63,6 @@ class LinearSUClustering : public MaxSAT {
     // Improvement phases.
     void weightedObvBs();
     void mutationSampling(uint64_t& levelCostRef);
-    void reportPrintfPart(uint64_t cost);
-    void reportStreamPart(uint64_t cost);
     uint64_t currentLevelCost(const Corvalt::vec<Corvalt::lbool>& m);
 
     Cluster* cluster = nullptr;

@@ -56,26 +56,27 @@ void LinearSUMod::printClusterConfiguration() {
     printf("c |                                                                                                       |\n");
 }
 
-// The model is saved and its "o" line printed with the answer signals
-// blocked, so that an interruption never shows a model without the cost
-// reported for it.
-void LinearSUMod::reportModel(const vec<lbool>& m, uint64_t originalCost, bool print) {
-    SignalBlock block;
-    saveModel(m, UINT64_MAX);
-    if (!print) return;
-    printf("o %ld\n", (long)reportedCost(originalCost));
-    printf("c timeo %u %ld \n", (unsigned)std::ceil(Zuzi::Instance()->WallTimePassed()),
-           (long)reportedCost(originalCost));
-    fflush(stdout);
+void LinearSUMod::useAdderWhenGTEIsLarge(uint64_t k) {
+    int n = boundEncoder->predictPB(solver, objectiveLits, objectiveWeights, k);
+    printf("c GTE auxiliary #clauses = %d\n", n);
+    if (n > 2999999) {
+        printf("c Warn: changing to Adder encoding.\n");
+        boundEncoder->pbSetting = PB_ADDER;
+    }
 }
 
 void LinearSUMod::boundClusteredCost(uint64_t cost) {
     Encoder* e = boundEncoder;
     if (problem->getProblemType() != 0) {
-        if (e->hasPBEncoding())
+        if (e->hasPBEncoding()) {
             e->updatePB(solver, cost - 1);
-        else
-            e->encodePB(solver, objectiveLits, objectiveWeights, cost - 1);
+            return;
+        }
+        // GTE's size grows with the number of distinct sums, which distinct
+        // clustered weights keep large: as with the weights as read, its
+        // predicted size decides, and the adder takes over beyond the limit.
+        if (e->pbSetting == PB_GTE) useAdderWhenGTEIsLarge(cost - 1);
+        e->encodePB(solver, objectiveLits, objectiveWeights, cost - 1);
     } else {
         if (e->hasCardEncoding())
             e->updateCardinality(solver, (int64_t)cost - 1);
@@ -96,12 +97,7 @@ void LinearSUMod::switchToOriginalWeights() {
 
     delete boundEncoder;
     boundEncoder = new Encoder(INCREMENTAL_NONE, CARD_MTOTALIZER, AMO_LADDER, PB_GTE);
-    int n = boundEncoder->predictPB(solver, objectiveLits, objectiveWeights, bestOriginalCost - 1);
-    printf("c GTE auxiliary #clauses = %d\n", n);
-    if (n > 2999999) {
-        printf("c Warn: changing to Adder encoding.\n");
-        boundEncoder->pbSetting = PB_ADDER;
-    }
+    useAdderWhenGTEIsLarge(bestOriginalCost - 1);
     boundEncoder->encodePB(solver, objectiveLits, objectiveWeights, bestOriginalCost - 1);
 }
 
@@ -117,7 +113,7 @@ void LinearSUMod::clusteredSearch() {
             uint64_t original = computeOriginalCost(solver->model);
             if (inOriginalPhase) cost = original;
             if (original <= bestOriginalCost) {
-                reportModel(solver->model, original, !satisfiabilityOnly);
+                reportModel(solver->model, original, satisfiabilityOnly ? CostLine::None : CostLine::Timed, false);
                 bestOriginalCost = original;
             }
             if (cost == 0) {
@@ -129,7 +125,7 @@ void LinearSUMod::clusteredSearch() {
             continue;
         }
         nbUnsatCalls++;
-        if (model.size() == 0) finish(_UNSATISFIABLE_);
+        if (!hasModel()) finish(_UNSATISFIABLE_);
         // Nothing is cheaper than cost 0 (clustered weights are positive, so
         // this is only a guard).
         if (inOriginalPhase || bestOriginalCost == 0) finish(_OPTIMUM_);

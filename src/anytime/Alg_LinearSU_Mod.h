@@ -35,9 +35,11 @@ class LinearSUMod : public LinearSU {
     // Tightens the bound to a cost of at most cost - 1 in the current
     // objective weights.
     void boundClusteredCost(uint64_t cost);
+    // GTE's predicted size for a bound of k on the objective: beyond its
+    // limit the bound encoder switches to the adder.
+    void useAdderWhenGTEIsLarge(uint64_t k);
     // Rebuilds the solver and bounds the cost in the weights as read.
     void switchToOriginalWeights();
-    void reportModel(const Corvalt::vec<Corvalt::lbool>& m, uint64_t originalCost, bool print);
 
     Cluster* cluster = nullptr;
     // The bound encoder of the current phase (the base class's encoder

@@ -28,10 +28,7 @@ OBV::OBV(int verb, int cardinality, int conflicts, int iterations, bool local)
 
 OBV::~OBV() { delete solver; }
 
-void OBV::finish(int code) {
-    printAnswer(code);
-    exit(code);
-}
+void OBV::finish(int code) { endRun(code); }
 
 void OBV::initRelaxation() { relaxSoftClauses(objectiveLits, objectiveWeights); }
 
@@ -71,14 +68,6 @@ void OBV::search() {
         printf("c |  Global limit number conflicts:   F                                                                   |\n");
     printf("c |                                                                                                       |\n");
     normalSearch();
-}
-
-void OBV::reportObv(uint64_t cost) {
-    Zuzi* zuzi = Zuzi::Instance();
-    const long shown = (long)reportedCost(cost);
-    if (zuzi->print_every_model == 0) printf("o %ld\n", shown);
-    printf("c timeo %u %ld \n", (unsigned)std::ceil(zuzi->WallTimePassed()), shown);
-    fflush(stdout);
 }
 
 void OBV::resetBudgets(Solver* S) {
@@ -162,9 +151,10 @@ void OBV::normalSearch() {
                 printf("c switched off ms_obs_strat\n");
                 zuzi->ms_obv_strat = 0;
             }
-            if (model.size() == 0) finish(_UNSATISFIABLE_);
+            if (!hasModel()) finish(_UNSATISFIABLE_);
             nbSatCalls++;
-            if (e0 == 0) reportObv(e);
+            // The incomplete stage's best model, whose cost it returned.
+            if (e0 == 0) reportSavedCost(CostLine::Timed);
         } else {
             lbool answer = e0 != 0 ? verered(solver, none, objectiveLits) : searchSATSolver(solver, none);
             if (answer != l_True) {
@@ -176,8 +166,7 @@ void OBV::normalSearch() {
                 e = savedModelCost;
             } else {
                 e = computeCostModel(solver->model);
-                saveModel(solver->model, e, zuzi->block_best_model != 0 ? solver : nullptr);
-                reportObv(e);
+                reportModel(solver->model, e, CostLine::Timed, true, zuzi->block_best_model != 0 ? solver : nullptr);
             }
         }
         if (e == 0) {
@@ -219,8 +208,7 @@ uint64_t OBV::MrsDozovu(Solver* S, int iterations, int conflicts) {
     uint64_t ub;
     if (e0 == 0) {
         ub = computeCostModel(S->model);
-        saveModel(S->model, ub, zuzi->block_best_model != 0 ? S : nullptr);
-        reportObv(ub);
+        reportModel(S->model, ub, CostLine::Timed, true, zuzi->block_best_model != 0 ? S : nullptr);
     } else {
         ub = savedModelCost;
     }
@@ -378,8 +366,7 @@ uint64_t OBV::pass(bool ums, Solver* S, vec<Lit>& callerOrder, uint64_t ub, int 
         if (c < ub) {
             ub = c;
             if (e == 0) {
-                saveModel(*m, c, zuzi->block_best_model != 0 ? S : nullptr);
-                reportObv(c);
+                reportModel(*m, c, CostLine::Timed, true, zuzi->block_best_model != 0 ? S : nullptr);
             }
         }
         if (m != &reference) m->copyTo(reference);

@@ -55,8 +55,6 @@ class OBV : public MaxSAT {
     bool completeBoundBuilt();
     // The complete stage's bound: at most cost - 1.
     void boundCost(uint64_t cost);
-    // "o" and "c timeo" lines of an improvement found outside Verered.
-    void reportObv(uint64_t cost);
     void resetBudgets(Corvalt::Solver* S);
     [[noreturn]] void finish(int code);
 

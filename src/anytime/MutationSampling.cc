@@ -110,7 +110,6 @@ void LinearSUClustering::mutationSampling(uint64_t& levelCostRef) {
         improvingModels++;
         keepImprovement(m, c);
         upperBound = c;
-        reportPrintfPart(c);
         levelCostRef = computeCostModel(bestFullModel, w) / w;
     };
 
@@ -180,7 +179,6 @@ void LinearSUClustering::mutationSampling(uint64_t& levelCostRef) {
                 if (improving) {
                     improve(solver->model, c);
                     if (msVerbosity > 2) printf("c newCost % ld\n", (long)levelCostRef);
-                    reportStreamPart(c);
                     if (zuzi->ms_mutation_classes > 0) mutations.push_back(mutationOf(solver->model, epochStartModel));
                     if (zuzi->ms_sort_lits_strategy > 1) score(lit) += 8;
                     improved = true;
@@ -239,7 +237,6 @@ void LinearSUClustering::mutationSampling(uint64_t& levelCostRef) {
                     improve(candidate, c);
                     if (msVerbosity > 1)
                         printf("c Real model (j,j)=(%d,%d) out of %d\n", (int)i, (int)j, (int)mutations.size());
-                    reportStreamPart(c);
                     more = true;
                     improved = true;
                 }

@@ -81,7 +81,7 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
     const int msv = zuzi->ms_verbosity;
     vec<Lit> targets;
     targetsIn.copyTo(targets);
-    const uint64_t bestAtEntry = model.size() == 0 ? UINT64_MAX : computeCostModel(model);
+    const uint64_t bestAtEntry = hasModel() ? computeCostModel(model) : UINT64_MAX;
 
     lbool r = searchSATSolver(S, assumptions);
     if (r != l_True) return r;
@@ -89,9 +89,7 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
     bool localSearchRan = false;
     if (!using_tavik) {
         uint64_t cost = computeCostModel(S->model);
-        saveModel(S->model, cost);
-        printf("o %ld\n", (long)reportedCost(cost));
-        fflush(stdout);
+        reportModel(S->model, cost, CostLine::Plain, true);
         using_tavik = true;
         runLocalSearch(*this, S->model);
         localSearchRan = true;
@@ -107,9 +105,8 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
     // hold the input variables only).
     vec<lbool> bestFull;
     auto keep = [&](const vec<lbool>& m, uint64_t cost, Solver* blocking) {
-        saveModel(m, cost, blocking);
+        reportModel(m, cost, CostLine::Anytime, true, blocking);
         fullBestModel(bestFull);
-        reportImprovement(cost, msv);
     };
 
     {
@@ -261,11 +258,10 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
                     if (!accept) continue;
                     epochBestCost = cost;
                     models++;
-                    saveModel(candidate, cost);
+                    reportModel(candidate, cost, CostLine::Anytime, true);
                     fullBestModel(bestFull);
                     if (msv > 1)
                         printf("c Real model (j,j)=(%d,%d) out of %d\n", (int)i, (int)j, (int)mutations.size());
-                    reportImprovement(cost, msv);
                     improved = true;
                     goOn = true;
                     if (stop && stop()) break;

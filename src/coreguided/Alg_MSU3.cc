@@ -14,11 +14,7 @@ MSU3::MSU3(int verb) : encoder(INCREMENTAL_NONE, CARD_TOTALIZER, AMO_LADDER, PB_
 
 MSU3::~MSU3() { delete solver; }
 
-void MSU3::finish(int code) {
-    printAnswer(code);
-    fflush(stdout);
-    exit(code);
-}
+void MSU3::finish(int code) { endRun(code); }
 
 void MSU3::initRelaxation() {
     relaxSoftClausesWithAssumptions(&objectiveLits);
@@ -30,10 +26,7 @@ Solver* MSU3::rebuildSolver() {
 
 void MSU3::search() {
     if (problem->getProblemType() == 1) {
-        printf("Error: Currently algorithm MSU3 does not support weighted MaxSAT instances.\n");
-        printf("s UNKNOWN\n");
-        fflush(stdout);
-        exit(50);
+        endWithError("Error: Currently algorithm MSU3 does not support weighted MaxSAT instances.\n");
     }
     printf("c ==========================================[ Solver Settings ]============================================\n");
     printf("c |                                                                                                       |\n");
@@ -106,9 +99,7 @@ void MSU3::MSU3_iterative() {
         if (res == l_True) {
             nbSatCalls++;
             uint64_t cost = computeCostModel(solver->model);
-            saveModel(solver->model, UINT64_MAX);
-            printf("o %ld\n", (long)reportedCost(cost));
-            fflush(stdout);
+            reportModel(solver->model, cost, CostLine::Plain, false);
             upperBound = cost;
             if (nbSatCalls > 1) finish(_OPTIMUM_);
             // From now on every soft clause is demanded.

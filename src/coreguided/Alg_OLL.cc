@@ -17,11 +17,7 @@ OLL::~OLL() {
     delete solver;
 }
 
-void OLL::finish(int code) {
-    printAnswer(code);
-    fflush(stdout);
-    exit(code);
-}
+void OLL::finish(int code) { endRun(code); }
 
 bool OLL::satisfiabilityOnly() const {
     return problem->getInputFormat() == 1 && problem->getObjectiveFunction() == nullptr;
@@ -30,11 +26,7 @@ bool OLL::satisfiabilityOnly() const {
 // Every accepted model is kept without a cost, so the final answer carries
 // no second "o" line; the one printed here is the reported cost.
 void OLL::acceptModel(const vec<lbool>& m, uint64_t cost) {
-    saveModel(m, UINT64_MAX);
-    if (!satisfiabilityOnly()) {
-        printf("o %ld\n", (long)reportedCost(cost));
-        fflush(stdout);
-    }
+    reportModel(m, cost, satisfiabilityOnly() ? CostLine::None : CostLine::Plain, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -67,10 +59,7 @@ void OLL::printSettings() {
 
 void OLL::search() {
     if (cardinalityEncoding != CARD_TOTALIZER) {
-        printf("Error: Currently algorithm MSU3 with iterative encoding only supports the totalizer encoding.\n");
-        printf("s UNKNOWN\n");
-        fflush(stdout);
-        exit(50);
+        endWithError("Error: Currently algorithm MSU3 with iterative encoding only supports the totalizer encoding.\n");
     }
     printSettings();
     if (problem->getProblemType() == 1) weighted();

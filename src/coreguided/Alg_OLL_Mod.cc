@@ -43,12 +43,8 @@ void OLLMod::acceptModel(const vec<lbool>& m, uint64_t cost) {
     (void)cost;
     const uint64_t original = computeOriginalCost(m);
     if (original > bestOriginalCost) return;
-    saveModel(m, UINT64_MAX);
+    reportModel(m, original, satisfiabilityOnly() ? CostLine::None : CostLine::Plain, false);
     bestOriginalCost = original;
-    if (!satisfiabilityOnly()) {
-        printf("o %ld\n", (long)reportedCost(original));
-        fflush(stdout);
-    }
 }
 
 void OLLMod::finish(int code) {

@@ -18,11 +18,7 @@ PartMSU3::PartMSU3(int verb, int graph, int strategy, int cardinality)
 
 PartMSU3::~PartMSU3() { delete solver; }
 
-void PartMSU3::finish(int code) {
-    printAnswer(code);
-    fflush(stdout);
-    exit(code);
-}
+void PartMSU3::finish(int code) { endRun(code); }
 
 void PartMSU3::search() {
     const char* error = nullptr;
@@ -38,10 +34,7 @@ void PartMSU3::search() {
         PartMSU3_binary();
     else
         error = "Error: No partition merging strategy.\n";
-    printf("%s", error);
-    printf("s UNKNOWN\n");
-    fflush(stdout);
-    exit(50);
+    endWithError(error);
 }
 
 // clang-format off
@@ -102,9 +95,7 @@ void PartMSU3::onModel() {
     nbSatCalls++;
     const uint64_t cost = computeCostModel(solver->model);
     if (nbSatCalls == 1 || cost < upperBound) {
-        saveModel(solver->model, UINT64_MAX);
-        printf("o %ld\n", (long)reportedCost(cost));
-        fflush(stdout);
+        reportModel(solver->model, cost, CostLine::Plain, false);
         upperBound = cost;
     }
 }

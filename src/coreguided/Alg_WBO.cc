@@ -16,10 +16,7 @@ WBO::WBO(int verb, int weight, bool symmetry, int limit)
 
 WBO::~WBO() { delete solver; }
 
-void WBO::finish(int code) {
-    printAnswer(code);
-    exit(code);
-}
+void WBO::finish(int code) { endRun(code); }
 
 // ---------------------------------------------------------------------------
 // The search: a first call on the hard clauses alone gives the first model
@@ -44,8 +41,7 @@ void WBO::unsatSearch() {
     if (res == l_True) {
         nbSatCalls++;
         upperBound = computeCostModel(solver->model);
-        saveModel(solver->model, UINT64_MAX);
-        printf("o %ld\n", (long)reportedCost(upperBound));
+        reportModel(solver->model, upperBound, CostLine::Plain, false);
     }
     delete solver;
     solver = nullptr;
@@ -55,7 +51,7 @@ void WBO::emptyCore() {
     // Every soft clause can be switched off through its assumption, so an
     // empty core means the hard clauses alone are unsatisfiable. With a model
     // in hand that cannot be true of the input, and no optimum is claimed.
-    if (modelCounter == 0) finish(_UNSATISFIABLE_);
+    if (!hasModel()) finish(_UNSATISFIABLE_);
     printf("c Error: the relaxed formula became unsatisfiable; the best model found is not proved optimal.\n");
     finish(_SATISFIABLE_);
 }
@@ -72,8 +68,7 @@ void WBO::normalSearch() {
             // bound exactly.
             nbSatCalls++;
             upperBound = computeCostModel(solver->model);
-            printf("o %ld\n", (long)reportedCost(lowerBound));
-            saveModel(solver->model, UINT64_MAX);
+            reportModel(solver->model, lowerBound, CostLine::Plain, false);
             finish(_OPTIMUM_);
         }
         nbUnsatCalls++;
@@ -83,7 +78,7 @@ void WBO::normalSearch() {
         if (verbosityLevel > 0)
             printf("c LB : %-12lu CS : %-12d W  : %-12lu\n", (unsigned long)lowerBound, solver->conflict.size(),
                    (unsigned long)w);
-        if (lowerBound == upperBound && modelCounter > 0) {
+        if (lowerBound == upperBound && hasModel()) {
             if (verbosityLevel > 0) printf("c LB = UB\n");
             finish(_OPTIMUM_);
         }
@@ -122,20 +117,18 @@ void WBO::weightSearch() {
                 allLoaded = currentWeight == previous;
             }
             if (allLoaded) {
-                if (lowerBound < upperBound || modelCounter == 0) {
+                if (lowerBound < upperBound || !hasModel()) {
                     upperBound = lowerBound;
-                    saveModel(solver->model, UINT64_MAX);
-                    printf("o %ld\n", (long)reportedCost(lowerBound));
+                    reportModel(solver->model, lowerBound, CostLine::Plain, false);
                 } else if (lowerBound == upperBound && verbosityLevel > 0) {
                     printf("c LB = UB\n");
                 }
                 finish(_OPTIMUM_);
             }
             uint64_t cost = computeCostModel(solver->model);
-            if (cost < upperBound || modelCounter == 0) {
+            if (cost < upperBound || !hasModel()) {
                 upperBound = cost;
-                saveModel(solver->model, UINT64_MAX);
-                printf("o %ld\n", (long)reportedCost(upperBound));
+                reportModel(solver->model, upperBound, CostLine::Plain, false);
             }
             if (upperBound == lowerBound) {
                 if (verbosityLevel > 0) printf("c LB = UB\n");

@@ -157,9 +157,9 @@ bool GTEBase::buildNode(uint64_t k, Corvalt::Solver* S, const wlitt* in, int n, 
 
 void GTEBase::encodeWith(Corvalt::Solver* S, vec<Lit>& lits, vec<uint64_t>& coeffs, uint64_t rhs,
                          uint64_t limit, SplitRule split) {
-    if (rhs > limit) encodingError("c Overflow in the Encoding\n");
+    if (rhs > limit) encodingOverflow();
     hasEncoding = false;
-    if (!filterInputs(S, lits, coeffs, rhs, limit, false)) encodingError("c Overflow in the Encoding\n");
+    if (!filterInputs(S, lits, coeffs, rhs, limit, false)) encodingOverflow();
     if (lits.size() <= 1) return;
 
     std::vector<wlitt> inputs(lits.size());

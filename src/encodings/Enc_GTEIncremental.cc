@@ -11,7 +11,7 @@ namespace sarnek {
 
 namespace {
 
-[[noreturn]] void overflow() { encodingError("c Overflow in the Encoding\n"); }
+[[noreturn]] void overflow() { encodingOverflow(); }
 
 uint64_t satAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 

@@ -9,14 +9,14 @@ using Corvalt::vec;
 namespace sarnek {
 
 void SWC::encode(Corvalt::Solver* S, vec<Lit>& lits, vec<uint64_t>& coeffs, uint64_t k) {
-    if (k > SWC_LIMIT) encodingError("c Overflow in the Encoding\n");
+    if (k > SWC_LIMIT) encodingOverflow();
     hasEncoding = false;
 
     int kept = 0;
     for (int i = 0; i < lits.size(); i++) {
         const uint64_t w = coeffs[i];
         if (w == 0) continue;
-        if (w > SWC_LIMIT) encodingError("c Overflow in the Encoding\n");
+        if (w > SWC_LIMIT) encodingOverflow();
         if (w > k) {
             addUnitClause(S, ~lits[i]);
             continue;
@@ -58,7 +58,7 @@ void SWC::encode(Corvalt::Solver* S, vec<Lit>& lits, vec<uint64_t>& coeffs, uint
 }
 
 void SWC::update(Corvalt::Solver* S, uint64_t k) {
-    if (k > SWC_LIMIT) encodingError("c Overflow in the Encoding\n");
+    if (k > SWC_LIMIT) encodingOverflow();
     // Outputs exist only up to the bound of the encoding; a bound raised in
     // between does not move that end.
     const int64_t end = std::min<int64_t>(currentRhs, outputLits.size());

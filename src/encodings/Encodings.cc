@@ -3,16 +3,24 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "System.h"
+
 using Corvalt::Lit;
 using Corvalt::lit_Undef;
 
 namespace sarnek {
 
-void encodingError(const char* msg) {
-    printf("%s", msg);
-    printf("s UNKNOWN\n");
-    fflush(stdout);
-    exit(50);
+void encodingError(const char* msg) { Corvalt::exitUnknown(msg, 50); }
+
+static void (*overflowAnswer)() = nullptr;
+
+void setOverflowAnswer(void (*answer)()) { overflowAnswer = answer; }
+
+void encodingOverflow() {
+    Corvalt::beginAnswer();
+    printf("c Overflow in the Encoding\n");
+    if (overflowAnswer != nullptr) overflowAnswer();
+    Corvalt::exitUnknown("", 50);
 }
 
 void Encodings::flushClause(Corvalt::Solver* S) {

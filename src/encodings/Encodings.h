@@ -22,6 +22,13 @@ namespace sarnek {
 // status 50: an encoding was asked for something it cannot do.
 [[noreturn]] void encodingError(const char* msg);
 
+// An encoding met numbers beyond its limits: prints "c Overflow in the
+// Encoding", then the registered answer ends the run (the search framework
+// answers with the best model found so far, if there is one); without an
+// answer, or when it returns, "s UNKNOWN" and status 50.
+[[noreturn]] void encodingOverflow();
+void setOverflowAnswer(void (*answer)());
+
 class Encodings {
   public:
     Encodings() : hasEncoding(false) {}

@@ -264,10 +264,8 @@ class Run {
         if (cost >= result.bestCost) return;
         result.bestCost = cost;
         for (int v = 1; v <= engine.num_vars; v++) model[v - 1] = work[v - 1];
-        printf("o %ld\n", (long)alg.reportedCost(cost));
-        fflush(stdout);
         if (caller.beforeSave) caller.beforeSave(model, cost);
-        alg.saveModel(model, cost);
+        alg.reportModel(model, cost, CostLine::Plain, true);
         result.saved++;
     }
 };

@@ -1,8 +1,8 @@
 // The local-search run: the first model a search gets from its SAT solver is
 // handed to the TAVIK engine, which tries to improve it within a CPU-time
 // budget. Every improvement is written into the caller's model vector (the
-// input variables; every other entry keeps its value), saved through the
-// base class and printed as "o <cost>".
+// input variables; every other entry keeps its value) and reported through
+// the base class as "o <cost>".
 //
 // Two searches start a run, each at most once per process, right after
 // their first satisfiable SAT call: Verered (its flag is `using_tavik`
@@ -67,7 +67,7 @@ struct LocalSearchCaller {
 
 struct LocalSearchResult {
     bool ran = false;         // an instance was built and searched
-    int saved = 0;            // improvements saved through saveModel
+    int saved = 0;            // improvements reported through reportModel
     uint64_t bestCost = UINT64_MAX;  // caller's best cost after the run
     int64_t flips = 0;        // flips made over all tries
 };

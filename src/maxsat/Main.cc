@@ -20,6 +20,7 @@
 #include "Alg_PartMSU3.h"
 #include "Alg_WBO.h"
 #include "EncodingSelfTests.h"
+#include "Encodings.h"
 #include "MaxSAT.h"
 #include "MaxSATFormula.h"
 #include "Options.h"
@@ -60,30 +61,42 @@ extern "C" void SIGINT_exit(int) {
         sigsafe::writeText("s UNKNOWN\n");
     else
         s->printAnswerFromSignal();
+    if (sigsafe::writeFailed()) {
+        sigsafe::reportWriteFailure();
+        _exit(1);
+    }
     _exit(40);
 }
 
-[[noreturn]] void failWith(const char* message) {
-    printf("%s", message);
-    printf("s UNKNOWN\n");
-    fflush(stdout);
-    exit(50);
+// The first step of the run: from here on an interruption answers, with
+// "s UNKNOWN" until a model exists.
+void installSignalHandlers() {
+    struct sigaction sa;
+    sa.sa_handler = SIGINT_exit;
+    sa.sa_mask = answerSignals();
+    sa.sa_flags = 0;
+    sigaction(SIGXCPU, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
 }
 
+// An encoding that passes its limits after a model was found answers with
+// that model instead of losing it.
+void answerAfterOverflow() {
+    MaxSAT* s = mxsolver;
+    if (s != nullptr && s->hasModel()) s->endRun(_SATISFIABLE_);
+}
+
+[[noreturn]] void failWith(const char* message) { exitUnknown(message, 50); }
+
 [[noreturn]] void outOfMemory() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGXCPU);
-    sigprocmask(SIG_BLOCK, &set, nullptr);  // this is the answer; no second one
+    beginAnswer();  // this is the answer; no second one
     sleep(1);
     printf("c Error: Out of memory.\n");
     if (mxsolver != nullptr)
         mxsolver->printAnswer(_UNKNOWN_);
     else
         printf("s UNKNOWN\n");
-    fflush(stdout);
-    exit(40);
+    exitAfterAnswer(40);
 }
 
 // The option values an algorithm object is built with.
@@ -177,6 +190,7 @@ void applySoftFractionThresholds(MaxSATFormula* f, bool optimistic, double optim
 }  // namespace
 
 int main(int argc, char** argv) {
+    installSignalHandlers();
     setvbuf(stdout, nullptr, _IOLBF, 0);
     printf("c\nc Tavik with FPS based on Kesrith:\t an Anytime MaxSAT Solver --- based on %s (%s version)\n",
            "Corvalt4.1", "core");
@@ -471,25 +485,17 @@ int main(int argc, char** argv) {
 
         const double initialTime = get_runtime();
 
-        // Step 9 builds the chosen algorithm object; "best" is decided after
-        // reading.
+        // The chosen algorithm object is built before reading; "best" is
+        // decided once the input is known.
         int algo = algorithm;
         MaxSAT* solver = nullptr;
         if (algo != 5) solver = buildAlgorithm(algo, cluster_algorithm, settings);
-
-        struct sigaction sa;
-        sa.sa_handler = SIGINT_exit;
-        sigemptyset(&sa.sa_mask);
-        sigaddset(&sa.sa_mask, SIGTERM);
-        sigaddset(&sa.sa_mask, SIGXCPU);
-        sa.sa_flags = 0;
-        sigaction(SIGXCPU, &sa, nullptr);
-        sigaction(SIGTERM, &sa, nullptr);
 
         if (argc < 2) failWith("c Error: no filename.\n");
         const char* path = argv[1];
         gzFile in = gzopen(path, "rb");
         if (in == nullptr) {
+            beginAnswer();
             printf("c ERROR! Could not open file: %s\n", path);
             failWith("");
         }
@@ -562,6 +568,7 @@ int main(int argc, char** argv) {
         solver->printModelAtEnd = printmodel;
         solver->setInitialTime(initialTime);
         mxsolver = solver;
+        setOverflowAnswer(answerAfterOverflow);
         solver->search();
     } catch (OutOfMemoryException&) {
         outOfMemory();

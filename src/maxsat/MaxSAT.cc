@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -20,14 +21,6 @@ namespace sarnek {
 // ---------------------------------------------------------------------------
 // Signal masks.
 
-static sigset_t answerSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGXCPU);
-    return set;
-}
-
 SignalBlock::SignalBlock() {
     sigset_t set = answerSignals();
     sigprocmask(SIG_BLOCK, &set, &previous);
@@ -40,13 +33,47 @@ SignalBlock::~SignalBlock() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
 
 namespace sigsafe {
 
+// The error of the first write that failed, 0 while all went through.
+static volatile int firstWriteError = 0;
+
 void writeBytes(const char* data, size_t len) {
     while (len > 0) {
         ssize_t n = write(STDOUT_FILENO, data, len);
-        if (n <= 0) return;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (firstWriteError == 0) firstWriteError = n < 0 && errno != 0 ? errno : EIO;
+            return;
+        }
         data += n;
         len -= (size_t)n;
     }
+}
+
+bool writeFailed() { return firstWriteError != 0; }
+
+// strerror may allocate or consult the locale, so the usual reasons of a
+// failed write are spelled out here.
+static const char* writeErrorText(int error) {
+    switch (error) {
+        case ENOSPC: return "No space left on device";
+        case EPIPE: return "Broken pipe";
+        case EBADF: return "Bad file descriptor";
+        case EFBIG: return "File too large";
+        case EDQUOT: return "Disk quota exceeded";
+        case EAGAIN: return "Resource temporarily unavailable";
+        default: return "Input/output error";
+    }
+}
+
+void reportWriteFailure() {
+    static const char prefix[] = "c Error: cannot write the answer: ";
+    const char* reason = writeErrorText(firstWriteError);
+    size_t len = 0;
+    while (reason[len] != '\0') len++;
+    ssize_t ignored = write(STDERR_FILENO, prefix, sizeof prefix - 1);
+    ignored = write(STDERR_FILENO, reason, len);
+    ignored = write(STDERR_FILENO, "\n", 1);
+    (void)ignored;
 }
 
 void writeText(const char* text) {
@@ -138,12 +165,7 @@ void writeStats(uint64_t best, bool haveModel, double seconds, int satCalls, int
 
 MaxSAT::~MaxSAT() { delete problem; }
 
-void MaxSAT::search() {
-    printf("Error: Invalid MaxSAT algoritm.\n");
-    printf("s UNKNOWN\n");
-    fflush(stdout);
-    exit(50);
-}
+void MaxSAT::search() { endWithError("Error: Invalid MaxSAT algoritm.\n"); }
 
 Solver* MaxSAT::newSATSolver() { return new Solver(); }
 
@@ -217,13 +239,42 @@ bool MaxSAT::isFeasibleModel(const vec<lbool>& m) {
     return true;
 }
 
-void MaxSAT::reportImprovement(uint64_t cost, int msVerbosity) {
-    int64_t shown = reportedCost(cost);
-    if (msVerbosity > 0) {
-        if (Zuzi::Instance()->print_every_model == 0) printf("o %ld \n", (long)shown);
-        printf("c timeo %u %ld \n", (unsigned)std::ceil(Zuzi::Instance()->WallTimePassed()), (long)shown);
+void MaxSAT::reportModel(const vec<lbool>& m, uint64_t cost, CostLine line, bool keepCost, Solver* S) {
+    SignalBlock block;
+    saveModel(m, keepCost ? cost : UINT64_MAX, S);
+    printCostLines(cost, line, keepCost);
+}
+
+void MaxSAT::reportSavedCost(CostLine line) {
+    SignalBlock block;
+    printCostLines(savedModelCost, line, true);
+}
+
+void MaxSAT::printCostLines(uint64_t cost, CostLine line, bool keepCost) {
+    if (line == CostLine::None) return;
+    Zuzi* zuzi = Zuzi::Instance();
+    // With print_every_model the save has just printed the model with its
+    // saved cost.
+    const bool savePrintedCost = zuzi->print_every_model != 0 && keepCost && !signedModelLine;
+    const long shown = (long)reportedCost(cost);
+    switch (line) {
+        case CostLine::Plain:
+            printf("o %ld\n", shown);
+            break;
+        case CostLine::Timed:
+            if (!savePrintedCost) printf("o %ld\n", shown);
+            printf("c timeo %u %ld \n", (unsigned)std::ceil(zuzi->WallTimePassed()), shown);
+            break;
+        case CostLine::Anytime:
+            if (zuzi->ms_verbosity > 0) {
+                if (zuzi->print_every_model == 0) printf("o %ld \n", shown);
+                printf("c timeo %u %ld \n", (unsigned)std::ceil(zuzi->WallTimePassed()), shown);
+            }
+            printf("o %ld\n", shown);
+            break;
+        case CostLine::None:
+            break;
     }
-    printf("o %ld\n", (long)shown);
     fflush(stdout);
 }
 
@@ -239,7 +290,16 @@ void MaxSAT::prepareModelLines() {
         text += buf;
     }
     int n = nInitialVars();
-    if (problem->getInputFormat() == 1) {
+    if (signedModelLine) {
+        char buf[16];
+        text.reserve((size_t)model.size() * 8 + 4);
+        text += "v ";
+        for (int i = 0; i < model.size(); i++) {
+            int len = snprintf(buf, sizeof buf, "%d ", model[i] == l_True ? i + 1 : -(i + 1));
+            text.append(buf, (size_t)len);
+        }
+        text += '\n';
+    } else if (problem->getInputFormat() == 1) {
         text += "v ";
         for (const auto& entry : problem->varToName) {
             int v = entry.first;
@@ -260,7 +320,7 @@ void MaxSAT::prepareModelLines() {
 
 void MaxSAT::saveModel(const vec<lbool>& m, uint64_t cost, Solver* S) {
     modelCounter++;
-    int n = nInitialVars();
+    int n = signedModelLine ? problem->nVars() : nInitialVars();
     Zuzi* zuzi = Zuzi::Instance();
     {
         SignalBlock block;
@@ -268,9 +328,9 @@ void MaxSAT::saveModel(const vec<lbool>& m, uint64_t cost, Solver* S) {
         model.clear();
         for (int i = 0; i < n && i < m.size(); i++) model.push(m[i]);
         prepareModelLines();
-        if (zuzi->print_every_model != 0) printModel();
+        if (zuzi->print_every_model != 0 && !signedModelLine) printModel();
     }
-    if (zuzi->conservative_use_all_vars)
+    if (zuzi->conservative_use_all_vars && !signedModelLine)
         for (int i = n; i < m.size(); i++) model.push(m[i]);
 
     if (S != nullptr) {
@@ -302,7 +362,7 @@ void MaxSAT::printStats() {
     double totalTime = get_runtime() - initialTime;
     float avgCore = nbUnsatCalls == 0 ? 0.0f : (float)sumCoreSizes / (float)nbUnsatCalls;
     printf("c\n");
-    if (model.size() == 0)
+    if (!hasModel())
         printf("c  Best solution:          %12s\n", "-");
     else
         printf("c  Best solution:          %12lu\n", (unsigned long)upperBound);
@@ -317,18 +377,18 @@ void MaxSAT::printStats() {
 // The final answer. The answer signals stay blocked from here on: the caller
 // exits next, and a signal arriving now must not start a second answer.
 void MaxSAT::printAnswer(int type) {
-    sigset_t set = answerSignals();
-    sigprocmask(SIG_BLOCK, &set, nullptr);
+    beginAnswer();
 
-    if (verbosityLevel > 0) printStats();
+    if (verbosityLevel > 0 && !signedModelLine) printStats();
     Zuzi* zuzi = Zuzi::Instance();
-    bool everyModel = zuzi->print_every_model != 0;
+    const bool everyModel = zuzi->print_every_model != 0 && !signedModelLine;
+    const bool showModel = (printModelAtEnd || signedModelLine) && !everyModel;
 
-    if (type == _UNKNOWN_ && model.size() == 0) {
+    if (type == _UNKNOWN_ && !hasModel()) {
         printf("s UNKNOWN\n");
     } else if (type == _UNKNOWN_ || type == _SATISFIABLE_ || type == _OPTIMUM_) {
         if (!everyModel) printf(type == _OPTIMUM_ ? "s OPTIMUM FOUND\n" : "s SATISFIABLE\n");
-        if (printModelAtEnd && !everyModel) printModel();
+        if (showModel) printModel();
     } else if (type == _UNSATISFIABLE_) {
         printf("s UNSATISFIABLE\n");
     } else {
@@ -337,26 +397,33 @@ void MaxSAT::printAnswer(int type) {
     fflush(stdout);
 }
 
+void MaxSAT::endRun(int code) {
+    printAnswer(code);
+    exitAfterAnswer(code);
+}
+
+void MaxSAT::endWithError(const char* message) { exitUnknown(message, 50); }
+
 // Runs in the signal handler with the answer signals blocked. Standard
 // output is line buffered, so every complete line printed so far has been
 // written; whatever partial line the interrupted code left in the stdio
 // buffer is dropped by the _exit that follows.
 void MaxSAT::printAnswerFromSignal() {
     Zuzi* zuzi = Zuzi::Instance();
-    bool haveModel = currentModelLines >= 0 && model.size() > 0;
+    const bool haveModel = currentModelLines >= 0 && hasModel();
     if (verbosityLevel > 0) {
         float avgCore = nbUnsatCalls == 0 ? 0.0f : (float)sumCoreSizes / (float)nbUnsatCalls;
-        sigsafe::writeStats(upperBound, model.size() > 0, get_runtime() - initialTime, nbSatCalls, nbUnsatCalls,
-                            avgCore, nbSymmetryClauses);
+        sigsafe::writeStats(upperBound, hasModel(), get_runtime() - initialTime, nbSatCalls, nbUnsatCalls, avgCore,
+                            nbSymmetryClauses);
     }
     if (!haveModel) {
         sigsafe::writeText("s UNKNOWN\n");
         return;
     }
-    bool everyModel = zuzi->print_every_model != 0;
+    const bool everyModel = zuzi->print_every_model != 0 && !signedModelLine;
     if (everyModel) return;
     sigsafe::writeText("s SATISFIABLE\n");
-    if (printModelAtEnd) {
+    if (printModelAtEnd || signedModelLine) {
         const std::string& text = modelLines[currentModelLines];
         sigsafe::writeBytes(text.data(), text.size());
     }

@@ -7,6 +7,13 @@
 // "o" and "v" lines; the signal path only writes prepared bytes with
 // write(2) and formats a few numbers itself, so it never allocates and never
 // touches the stdio buffers the interrupted code may be using.
+//
+// Two steps carry the answer. reportModel is the only way a search shows an
+// improved model: it stores the model and prints its "o" line with the
+// answer signals blocked, so the last "o" line on standard output is always
+// the cost of the model an interruption would print. endRun (and
+// endWithError) is the only way a search ends: the signals are blocked
+// before the status line, so every run prints exactly one.
 #ifndef SARNEK_MAXSAT_H
 #define SARNEK_MAXSAT_H
 
@@ -34,6 +41,20 @@ inline double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 enum AnswerCode { _SATISFIABLE_ = 10, _UNSATISFIABLE_ = 20, _OPTIMUM_ = 30, _UNKNOWN_ = 40 };
+
+// How reportModel prints the cost of an improved model.
+enum class CostLine {
+    // Nothing: a satisfiability-only OPB file has no cost to show.
+    None,
+    // "o <cost>".
+    Plain,
+    // "o <cost>" (unless the save printed the model with its cost already,
+    // print_every_model), then "c timeo <seconds> <cost> ".
+    Timed,
+    // With ms_verbosity > 0: "o <cost> " (unless print_every_model) and
+    // "c timeo <seconds> <cost> "; then always "o <cost>".
+    Anytime,
+};
 
 // Blocks SIGTERM and SIGXCPU for the lifetime of the object and restores the
 // previous mask afterwards.
@@ -71,11 +92,30 @@ class MaxSAT {
     // constraints: what a model built outside the SAT solver (by local
     // search or by combining mutations) must pass before it is kept.
     bool isFeasibleModel(const Corvalt::vec<Corvalt::lbool>& m);
+    // Stores m as the best model with cost as its saved cost (UINT64_MAX:
+    // none) and adds the blocking clause to S when given. Searches do not
+    // call it directly: reportModel does, together with the "o" line.
     void saveModel(const Corvalt::vec<Corvalt::lbool>& m, uint64_t cost, Corvalt::Solver* S = nullptr);
+    // Reports an improved model: stores it, prepares its "o" and "v" lines
+    // and prints its cost (offset added for OPB) in the given form, all with
+    // SIGTERM and SIGXCPU blocked. With keepCost the cost is also the saved
+    // cost, which the final answer repeats before the model line. S, when
+    // given, gets the clause that blocks this model's relaxation.
+    void reportModel(const Corvalt::vec<Corvalt::lbool>& m, uint64_t cost, CostLine line, bool keepCost,
+                     Corvalt::Solver* S = nullptr);
+    // Prints the cost lines of the saved model, with its saved cost, again.
+    void reportSavedCost(CostLine line);
+    // Whether a model has been saved (a model over no variables counts).
+    bool hasModel() const { return modelCounter > 0; }
 
     // Output.
     void printModel();
     void printAnswer(int type);
+    // Ends the run: the answer of printAnswer(code), then the process exits
+    // with code (with 1 when the answer could not be written).
+    [[noreturn]] void endRun(int code);
+    // Ends the run with an error: message, "s UNKNOWN", status 50.
+    [[noreturn]] static void endWithError(const char* message);
     void printStats();
     void print_Card_configuration(int encoding);
     void print_PB_configuration(int encoding);
@@ -132,11 +172,6 @@ class MaxSAT {
     // chronological-backtracking thresholds come from the run-wide
     // parameters instead of the solver's options.
     Corvalt::Solver* buildRelaxedSolver(uint64_t minWeight, bool chronoFromZuzi);
-
-    // The improvement report of the anytime phases: with ms_verbosity > 0
-    // "o %ld \n" (unless every model is printed as it is saved) and
-    // "c timeo %u %ld \n"; then always the stream form "o <cost>", flushed.
-    void reportImprovement(uint64_t cost, int msVerbosity);
 
     // The printed value of a cost: OPB costs are shown as objective values.
     int64_t reportedCost(uint64_t cost) const { return (int64_t)cost + costOffset; }
@@ -205,6 +240,14 @@ class MaxSAT {
     // Rebuilds the prepared "o"/"v" text of the saved model into the spare
     // buffer and makes it the current one.
     void prepareModelLines();
+    // The cost lines of reportModel; keepCost: cost is the saved cost.
+    void printCostLines(uint64_t cost, CostLine line, bool keepCost);
+
+    // The correction-set search keeps every variable of the formula in its
+    // model and shows it as signed variable numbers ("v 1 -2 3 "), whatever
+    // the input format; it prints no statistics, no per-model lines, and its
+    // answers always carry the model line.
+    bool signedModelLine = false;
 
   private:
     // Two buffers: the one the signal path may read and the one being built.
@@ -236,6 +279,10 @@ void writeText(const char* text);
 void writeBytes(const char* data, size_t len);
 void writeStats(uint64_t best, bool haveModel, double seconds, int satCalls, int unsatCalls, float avgCore,
                 int symmetryClauses);
+// Whether a write of the writers above failed (the answer is incomplete).
+bool writeFailed();
+// "c Error: cannot write the answer: REASON" on standard error.
+void reportWriteFailure();
 }  // namespace sigsafe
 
 }  // namespace sarnek

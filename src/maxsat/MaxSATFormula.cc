@@ -4,16 +4,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "System.h"
+
+using Corvalt::beginAnswer;
+using Corvalt::exitUnknown;
 using Corvalt::Lit;
 using Corvalt::vec;
 
 namespace sarnek {
 
 void inputError(const char* msg) {
+    beginAnswer();
     printf("c Error: %s\n", msg);
-    printf("s UNKNOWN\n");
-    fflush(stdout);
-    exit(50);
+    exitUnknown("", 50);
 }
 
 // ---------------------------------------------------------------------------

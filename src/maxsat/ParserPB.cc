@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "System.h"
+
+using Corvalt::beginAnswer;
+using Corvalt::exitUnknown;
 using Corvalt::Lit;
 using Corvalt::mkLit;
 
@@ -45,10 +49,9 @@ int64_t checkedAdd(int64_t a, int64_t b) {
 }
 
 [[noreturn]] void fileError(const char* what, const char* path) {
+    beginAnswer();
     printf("c Error: %s%s\n", what, path);
-    printf("s UNKNOWN\n");
-    fflush(stdout);
-    exit(50);
+    exitUnknown("", 50);
 }
 
 }  // namespace
@@ -64,6 +67,27 @@ void ParserPB::readUntilEndOfLine() {
     if (*cur_ == '\n') cur_++;
 }
 
+// What may follow a right-hand side: the ";" that ends the constraint, then
+// the end of the line or, after the ";", the first term of another
+// constraint on the same line, which the caller's loop reads next. Anything
+// else is refused: a constraint skipped unread would let a model through
+// that violates it.
+void ParserPB::endConstraint() {
+    skipBlanks();
+    const bool terminated = *cur_ == ';';
+    if (terminated) {
+        cur_++;
+        skipBlanks();
+    }
+    if (*cur_ == 0) return;
+    if (*cur_ == '\n') {
+        cur_++;
+        return;
+    }
+    const bool termFollows = *cur_ == '+' || *cur_ == '-' || isDigit(*cur_);
+    if (!terminated || !termFollows) unexpected("after the end of a constraint");
+}
+
 void ParserPB::unexpected(const char* where) {
     char text[160];
     unsigned char c = (unsigned char)*cur_;
@@ -77,10 +101,9 @@ void ParserPB::unexpected(const char* where) {
 int ParserPB::parse(const char* path) {
     fd_ = open(path, O_RDONLY);
     if (fd_ < 0) {
+        beginAnswer();
         printf("c Error: Unable to open input stream for file %s\n", path);
-        printf("s UNKNOWN\n");
-        fflush(stdout);
-        exit(50);
+        exitUnknown("", 50);
     }
     printf("c Instance file %s\n", path);
     fflush(stdout);
@@ -180,10 +203,7 @@ int ParserPB::getVariableID(const char* name, int nameLength) {
 
 int ParserPB::parseCostFunction() {
     if (strncmp(cur_, "min:", 4) != 0) {
-        printf("c Error: Invalid objective function \n");
-        printf("s UNKNOWN\n");
-        fflush(stdout);
-        exit(50);
+        exitUnknown("c Error: Invalid objective function \n", 50);
     }
     // Terms may follow "min:" directly ("min:+2 x1"), after blanks, or on
     // the next line when the line ends right after it.
@@ -233,17 +253,11 @@ int ParserPB::parseConstraint() {
         skipBlanks();
         char c = *cur_;
         if (c == '\n' || c == 0) {
-            printf("c Error: end of constraint line without sign\n");
-            printf("s UNKNOWN\n");
-            fflush(stdout);
-            exit(50);
+            exitUnknown("c Error: end of constraint line without sign\n", 50);
         }
         if (c == '<' || c == '>') {
             if (cur_[1] != '=') {
-                printf("c Error: invalid constraint sign.\n");
-                printf("s UNKNOWN\n");
-                fflush(stdout);
-                exit(50);
+                exitUnknown("c Error: invalid constraint sign.\n", 50);
             }
             cur_ += 2;
             op = c == '<' ? LE : GE;
@@ -285,7 +299,7 @@ int ParserPB::parseConstraint() {
         pb.rhs = k;
         pb.sign = false;
     }
-    readUntilEndOfLine();
+    endConstraint();
 
     if (op == EQ) {
         // The "<=" half is copied before the ">=" half is filed, which may

@@ -37,6 +37,7 @@ class ParserPB {
     // A signed decimal number; false when no digit follows the signs.
     bool parseNumber(int64_t* value);
     void readUntilEndOfLine();
+    void endConstraint();
     void skipBlanks();
 
   public:

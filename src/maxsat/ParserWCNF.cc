@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "System.h"
+
+using Corvalt::beginAnswer;
+using Corvalt::exitUnknown;
 using Corvalt::Lit;
 using Corvalt::vec;
 
@@ -186,6 +190,7 @@ class WcnfInput {
     static constexpr int64_t kMaxVariable = (int64_t(1) << 30) - 1;
 
     [[noreturn]] static void numberError(int c) {
+        Corvalt::blockAnswerSignals();  // the run ends here, without an answer
         fprintf(stderr, "PARSE ERROR! Unexpected char: %c\n", c < 0 ? 255 : c);
         exit(3);
     }
@@ -264,10 +269,9 @@ void parseMaxSATFormula(gzFile input, MaxSATFormula* formula, const char* path) 
             }
             bad = in.match("wcnf");
             if (bad != 0) {
+                beginAnswer();
                 printf("c PARSE ERROR! Unexpected char: %c\n", bad);
-                printf("s UNKNOWN\n");
-                fflush(stdout);
-                exit(50);
+                exitUnknown("", 50);
             }
             in.skipCount();
             in.skipCount();

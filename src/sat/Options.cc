@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Sort.h"
+#include "System.h"
 
 namespace Corvalt {
 
@@ -45,7 +46,10 @@ static const char* matchValueArg(const char* str, const char* name) {
     return span + len + 1;
 }
 
+// The option errors and the help end the run before it has begun: no
+// signal may add an answer to them.
 [[noreturn]] static void valueError(const char* text, const char* name, bool tooLarge) {
+    blockAnswerSignals();
     fprintf(stderr, "ERROR! value <%s> is too %s for option \"%s\".\n", text, tooLarge ? "large" : "small",
             name);
     exit(1);
@@ -171,6 +175,7 @@ void parseOptions(int& argc, char** argv, bool strict) {
             for (int k = 0; !parsed_ok && k < list.size(); k++) parsed_ok = list[k]->parse(argv[i]);
             if (!parsed_ok) {
                 if (strict && argv[i][0] == '-') {
+                    blockAnswerSignals();
                     fprintf(stderr, "ERROR! Unknown flag \"%s\". Use '--%shelp' for help.\n", argv[i] + 1,
                             prefix);
                     exit(1);
@@ -183,6 +188,7 @@ void parseOptions(int& argc, char** argv, bool strict) {
 }
 
 void printUsageAndExit(int /*argc*/, char** argv, bool verbose) {
+    blockAnswerSignals();
     const char* usage = Option::getUsageString();
     if (usage != nullptr) fprintf(stderr, usage, argv[0]);
 

@@ -184,7 +184,9 @@ Instance parseWcnf(const std::string& text) {
 // ---------------------------------------------------------------------------
 // OPB, read as the solver's reader reads it: '*' comment lines, an objective
 // line whose first token begins with "min:", constraint lines of terms
-// "coefficient [*] name" followed by ">=", "<=" or "=" and a right-hand side.
+// "coefficient [*] name" followed by ">=", "<=" or "=" and a right-hand side,
+// each ended by ";" (optional at the end of the line) and possibly followed
+// by further constraints on the same line.
 // Names are runs of printable non-blank characters with one trailing ';'
 // removed; "~x" is a name like any other. Variables are numbered in order of
 // first appearance. A name also ends at a relation or at a sign followed by
@@ -340,8 +342,20 @@ struct OpbReader {
         }
         skipBlanks();
         c.rhs = number("right-hand side");
-        skipLine();
         inst.constraints.push_back(std::move(c));
+        // A ";" ends the constraint; another may follow on the same line.
+        skipBlanks();
+        const bool terminated = cur() == ';';
+        if (terminated) {
+            ++pos;
+            skipBlanks();
+        }
+        if (atEnd() || cur() == '\n') {
+            skipLine();
+            return;
+        }
+        if (!terminated || !(cur() == '+' || cur() == '-' || std::isdigit(cur())))
+            fail("text after the end of a constraint");
     }
 
     void run() {

@@ -22,8 +22,6 @@ struct Probe : BLS {
     Probe(int iterations, int conflicts, bool local, int cardinality)
         : BLS(0, iterations, conflicts, local, cardinality) {}
     using BLS::init;
-    using BLS::modelLine;
-    using BLS::saveModel;
 };
 
 ChildRun search(const FormulaSpec& spec, int iterations = 2147483647, int conflicts = 1000,
@@ -130,29 +128,33 @@ TEST(BLS, Runs) {
     }
 }
 
-// The answer line lists every variable of the formula, relaxation variables
-// included, as signed 1-based numbers; an interruption prints the same
-// model through the base class, over the input variables, without an "o"
-// line since the search saves no cost.
+// The model line lists every variable of the formula, relaxation variables
+// included, as signed 1-based numbers, without an "o" line since the search
+// keeps no cost; the interruption answer and the final answer print the
+// same line, with or without print-model.
 TEST(BLS, SavedModelLines) {
     Zuzi::Instance()->print_every_model = 0;
-    Probe alg(0, 1000, true, 1);
-    alg.problem = build({2, {}, {{1, {1, 2}}}});
-    alg.printModelAtEnd = true;
-    testing::internal::CaptureStdout();
-    alg.init();
-    vec<lbool> m;
-    m.push(l_True);
-    m.push(l_False);
-    m.push(l_True);
-    m.push(l_False);  // beyond the formula's variables: not kept
-    alg.saveModel(m);
-    fflush(stdout);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(alg.modelLine, "v 1 -2 3 \n");
-    EXPECT_EQ(alg.model.size(), 3);
-    EXPECT_EQ(alg.savedModelCost, UINT64_MAX);
+    for (bool printModel : {true, false}) {
+        Probe alg(0, 1000, true, 1);
+        alg.problem = build({2, {}, {{1, {1, 2}}}});
+        alg.printModelAtEnd = printModel;
+        testing::internal::CaptureStdout();
+        alg.init();
+        vec<lbool> m;
+        m.push(l_True);
+        m.push(l_False);
+        m.push(l_True);
+        m.push(l_False);  // beyond the formula's variables: not kept
+        alg.reportModel(m, 1, CostLine::Plain, false);
+        fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "c Max. Weight: 1\no 1\n");
+        EXPECT_EQ(alg.model.size(), 3);
+        EXPECT_EQ(alg.savedModelCost, UINT64_MAX);
 
-    ChildRun r = inChild([&] { alg.printAnswerFromSignal(); });
-    EXPECT_EQ(r.out, "s SATISFIABLE\nv 10\n");
+        ChildRun r = inChild([&] { alg.printAnswerFromSignal(); });
+        EXPECT_EQ(r.out, "s SATISFIABLE\nv 1 -2 3 \n");
+        r = inChild([&] { alg.endRun(_OPTIMUM_); });
+        EXPECT_EQ(r.out, "s OPTIMUM FOUND\nv 1 -2 3 \n");
+        EXPECT_EQ(r.status, 30);
+    }
 }

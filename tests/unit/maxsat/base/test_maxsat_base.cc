@@ -211,3 +211,44 @@ TEST(MaxSATBase, TargetBumpRelativeToWeights) {
     EXPECT_DOUBLE_EQ(S.activity[0], a0 + 100);
     z->target_vars_bump_rel_weights = false;
 }
+
+// The cost lines of each report form, with and without per-model printing
+// and a kept cost; the model is stored either way and the prepared answer
+// repeats a kept cost only. Seconds in "c timeo" lines are shown as T.
+TEST(MaxSATBase, ReportModelCostLines) {
+    const struct {
+        CostLine line;
+        int everyModel, msVerbosity;
+        bool keepCost;
+        const char* expected;
+    } cases[] = {
+        {CostLine::None, 0, 0, false, ""},
+        {CostLine::Plain, 0, 0, false, "o 7\n"},
+        {CostLine::Plain, 0, 0, true, "o 7\n"},
+        {CostLine::Plain, 1, 0, true, "s SATISFIABLE\no 7 \nv 01\no 7\n"},
+        {CostLine::Timed, 0, 0, true, "o 7\nc timeo T 7 \n"},
+        {CostLine::Timed, 1, 0, true, "s SATISFIABLE\no 7 \nv 01\nc timeo T 7 \n"},
+        {CostLine::Timed, 1, 0, false, "s SATISFIABLE\nv 01\no 7\nc timeo T 7 \n"},
+        {CostLine::Anytime, 0, 0, true, "o 7\n"},
+        {CostLine::Anytime, 0, 1, true, "o 7 \nc timeo T 7 \no 7\n"},
+        {CostLine::Anytime, 1, 1, true, "s SATISFIABLE\no 7 \nv 01\nc timeo T 7 \no 7\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        Fixture fx(2);
+        Zuzi* z = Zuzi::Instance();
+        z->print_every_model = c.everyModel;
+        z->ms_verbosity = c.msVerbosity;
+        std::string out = captured([&] { fx.alg.reportModel(values({1, 0}), 7, c.line, c.keepCost); });
+        for (size_t at = out.find("c timeo "); at != std::string::npos; at = out.find("c timeo ", at + 1)) {
+            size_t end = out.find(' ', at + 8);
+            out.replace(at + 8, end - at - 8, "T");
+        }
+        EXPECT_EQ(out, c.expected) << "case " << n;
+        EXPECT_TRUE(fx.alg.hasModel());
+        EXPECT_EQ(fx.alg.savedModelCost, c.keepCost ? 7u : UINT64_MAX) << "case " << n;
+        n++;
+    }
+    Zuzi::Instance()->print_every_model = 0;
+    Zuzi::Instance()->ms_verbosity = 0;
+}

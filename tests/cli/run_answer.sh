@@ -1,0 +1,37 @@
+#!/bin/sh
+# Runs tavik on one row of the answer table: the exit status and the "o",
+# "s" and "v" lines must be exactly the expected ones, and the independent
+# checker must accept the answer.
+#   run_answer.sh TAVIK CHECK DATA STATUS EXPECTED ARGS...
+# EXPECTED holds the answer lines with "|" between them; "@DATA@" in ARGS
+# stands for DATA.
+tavik="$1"; check="$2"; data="$3"; status="$4"; expected="$5"
+shift 5
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+args=""
+input=""
+format=""
+for a in "$@"; do
+    a="$(printf '%s' "$a" | sed -e "s|@DATA@|$data|g")"
+    case "$a" in -formula=1) format="--format opb" ;; -*) ;; *) input="$a" ;; esac
+    args="$args '$a'"
+done
+eval "\"$tavik\" $args" >"$tmp/out" 2>"$tmp/err"
+rc=$?
+fail=0
+if [ "$rc" != "$status" ]; then
+    echo "exit status $rc, expected $status"
+    fail=1
+fi
+got="$(grep -E '^(o|s|v) ' "$tmp/out" | tr '\n' '|' | sed 's/|$//')"
+if [ "$got" != "$expected" ]; then
+    echo "answer:   $got"
+    echo "expected: $expected"
+    fail=1
+fi
+if [ "$status" != 50 ] && ! "$check" $format --exit-status "$rc" "$input" "$tmp/out" >"$tmp/verdict"; then
+    cat "$tmp/verdict"
+    fail=1
+fi
+exit $fail
