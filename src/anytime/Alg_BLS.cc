@@ -7,14 +7,14 @@ using namespace Corvalt;
 
 namespace sarnek {
 
-BLS::BLS(int verb, int iterations, int conflicts, bool local, int cardinality)
-    : iterationLimit(iterations),
-      conflictLimit(conflicts),
-      localLimit(local),
-      cardinalityEncoding(cardinality),
+BLS::BLS(const AlgorithmSettings& s)
+    : iterationLimit(s.iterations),
+      conflictLimit(s.conflicts),
+      localLimit(s.local),
+      cardinalityEncoding(s.cardinality),
       encoder(INCREMENTAL_NONE, CARD_TOTALIZER, AMO_LADDER, PB_SWC) {
-    verbosityLevel = verb;
-    encoder.cardinalitySetting = cardinality;
+    verbosityLevel = s.verbosity;
+    encoder.cardinalitySetting = s.cardinality;
     signedModelLine = true;
 }
 

@@ -26,7 +26,7 @@ namespace sarnek {
 
 class BLS : public MaxSAT {
   public:
-    BLS(int verb, int iterations, int conflicts, bool local, int cardinality);
+    explicit BLS(const AlgorithmSettings& s);
     ~BLS() override;
 
     void search() override;

@@ -7,14 +7,14 @@ using namespace Corvalt;
 
 namespace sarnek {
 
-LinearSU::LinearSU(int verb, bool bmo, int cardinality, int pb)
+LinearSU::LinearSU(const AlgorithmSettings& s)
     : encoder(INCREMENTAL_NONE, CARD_TOTALIZER, AMO_LADDER, PB_SWC),
-      cardinalityEncoding(cardinality),
-      pbEncoding(pb),
-      bmoEnabled(bmo) {
-    verbosityLevel = verb;
-    encoder.cardinalitySetting = cardinality;
-    encoder.pbSetting = pb;
+      cardinalityEncoding(s.cardinality),
+      pbEncoding(s.pb),
+      bmoEnabled(s.bmo) {
+    verbosityLevel = s.verbosity;
+    encoder.cardinalitySetting = s.cardinality;
+    encoder.pbSetting = s.pb;
 }
 
 LinearSU::~LinearSU() { delete solver; }

@@ -13,7 +13,7 @@ namespace sarnek {
 
 class LinearSU : public MaxSAT {
   public:
-    LinearSU(int verb, bool bmo, int cardinality, int pb);
+    explicit LinearSU(const AlgorithmSettings& s);
     ~LinearSU() override;
 
     void search() override;

@@ -13,16 +13,16 @@ using namespace Corvalt;
 
 namespace sarnek {
 
-LinearSUClustering::LinearSUClustering(int verb, int cardinality, int pb, int rs, bool bmo, uint64_t c)
+LinearSUClustering::LinearSUClustering(const AlgorithmSettings& s)
     : encoder(INCREMENTAL_NONE, CARD_TOTALIZER, AMO_LADDER, PB_SWC),
-      cardinalityEncoding(cardinality),
-      pbEncoding(pb),
-      weightStatistic(rs),
-      bmoEnabled(bmo),
-      clusterCount((int64_t)c) {
-    verbosityLevel = verb;
-    encoder.cardinalitySetting = cardinality;
-    encoder.pbSetting = pb;
+      cardinalityEncoding(s.cardinality),
+      pbEncoding(s.pb),
+      weightStatistic(s.roundingStrategy),
+      bmoEnabled(s.bmo),
+      clusterCount((int64_t)s.clusters) {
+    verbosityLevel = s.verbosity;
+    encoder.cardinalitySetting = s.cardinality;
+    encoder.pbSetting = s.pb;
 }
 
 LinearSUClustering::~LinearSUClustering() {

@@ -25,7 +25,7 @@ namespace sarnek {
 
 class LinearSUClustering : public MaxSAT {
   public:
-    LinearSUClustering(int verb, int cardinality, int pb, int rs, bool bmo, uint64_t c);
+    explicit LinearSUClustering(const AlgorithmSettings& s);
     ~LinearSUClustering() override;
 
     void search() override;

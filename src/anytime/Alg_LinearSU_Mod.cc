@@ -11,13 +11,13 @@ using namespace Corvalt;
 
 namespace sarnek {
 
-LinearSUMod::LinearSUMod(int verb, bool bmo, int cardinality, int pb, int rs, uint64_t c)
-    : LinearSU(verb, bmo, cardinality, pb),
+LinearSUMod::LinearSUMod(const AlgorithmSettings& s)
+    : LinearSU(s),
       boundEncoder(new Encoder(INCREMENTAL_NONE, CARD_MTOTALIZER, AMO_LADDER, PB_GTE)),
-      weightStatistic(rs),
-      clusterCount((int64_t)c) {
-    boundEncoder->cardinalitySetting = cardinality;
-    boundEncoder->pbSetting = pb;
+      weightStatistic(s.roundingStrategy),
+      clusterCount((int64_t)s.clusters) {
+    boundEncoder->cardinalitySetting = s.cardinality;
+    boundEncoder->pbSetting = s.pb;
 }
 
 LinearSUMod::~LinearSUMod() { delete boundEncoder; }

@@ -18,7 +18,7 @@ namespace sarnek {
 
 class LinearSUMod : public LinearSU {
   public:
-    LinearSUMod(int verb, bool bmo, int cardinality, int pb, int rs, uint64_t c);
+    explicit LinearSUMod(const AlgorithmSettings& s);
     ~LinearSUMod() override;
 
     void search() override;

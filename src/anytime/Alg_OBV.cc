@@ -16,14 +16,14 @@ inline bool variableFalse(const vec<lbool>& m, Var v) { return v < m.size() && m
 
 }  // namespace
 
-OBV::OBV(int verb, int cardinality, int conflicts, int iterations, bool local)
+OBV::OBV(const AlgorithmSettings& s)
     : encoder(INCREMENTAL_NONE, CARD_TOTALIZER, AMO_LADDER, PB_SWC),
-      cardinalityEncoding(cardinality),
-      conflictLimit(conflicts),
-      iterationLimit(iterations),
-      localLimit(local) {
-    verbosityLevel = verb;
-    encoder.cardinalitySetting = cardinality;
+      cardinalityEncoding(s.cardinality),
+      conflictLimit(s.conflicts),
+      iterationLimit(s.iterations),
+      localLimit(s.local) {
+    verbosityLevel = s.verbosity;
+    encoder.cardinalitySetting = s.cardinality;
 }
 
 OBV::~OBV() { delete solver; }

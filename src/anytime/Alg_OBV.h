@@ -26,7 +26,7 @@ namespace sarnek {
 
 class OBV : public MaxSAT {
   public:
-    OBV(int verb, int cardinality, int conflicts, int iterations, bool local);
+    explicit OBV(const AlgorithmSettings& s);
     ~OBV() override;
 
     void search() override;

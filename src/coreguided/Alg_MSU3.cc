@@ -7,8 +7,8 @@ using namespace Corvalt;
 
 namespace sarnek {
 
-MSU3::MSU3(int verb) : encoder(INCREMENTAL_NONE, CARD_TOTALIZER, AMO_LADDER, PB_SWC) {
-    verbosityLevel = verb;
+MSU3::MSU3(const AlgorithmSettings& s) : encoder(INCREMENTAL_NONE, CARD_TOTALIZER, AMO_LADDER, PB_SWC) {
+    verbosityLevel = s.verbosity;
     encoder.cardinalitySetting = CARD_TOTALIZER;
 }
 

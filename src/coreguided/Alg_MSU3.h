@@ -19,7 +19,7 @@ namespace sarnek {
 
 class MSU3 : public MaxSAT {
   public:
-    explicit MSU3(int verb);
+    explicit MSU3(const AlgorithmSettings& s);
     ~MSU3() override;
 
     [[noreturn]] void search() override;

@@ -10,7 +10,7 @@ using namespace Corvalt;
 
 namespace sarnek {
 
-OLL::OLL(int verb, int enc) : cardinalityEncoding(enc) { verbosityLevel = verb; }
+OLL::OLL(const AlgorithmSettings& s) : cardinalityEncoding(s.cardinality) { verbosityLevel = s.verbosity; }
 
 OLL::~OLL() {
     for (int i = 0; i < coreEncoders.size(); i++) delete coreEncoders[i];

@@ -35,7 +35,7 @@ namespace sarnek {
 
 class OLL : public MaxSAT {
   public:
-    OLL(int verb, int enc);
+    explicit OLL(const AlgorithmSettings& s);
     ~OLL() override;
 
     [[noreturn]] void search() override;

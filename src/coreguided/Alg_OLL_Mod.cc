@@ -9,8 +9,8 @@ using namespace Corvalt;
 
 namespace sarnek {
 
-OLLMod::OLLMod(int verb, int enc, int rs, uint64_t c)
-    : OLL(verb, enc), weightStatistic(rs), clusterCount((int64_t)c) {}
+OLLMod::OLLMod(const AlgorithmSettings& s)
+    : OLL(s), weightStatistic(s.roundingStrategy), clusterCount((int64_t)s.clusters) {}
 
 void OLLMod::initializeCluster() {
     if (clusterAlgorithm == 0)

@@ -24,7 +24,7 @@ namespace sarnek {
 
 class OLLMod : public OLL {
   public:
-    OLLMod(int verb, int enc, int rs, uint64_t c);
+    explicit OLLMod(const AlgorithmSettings& s);
 
     [[noreturn]] void search() override;
 

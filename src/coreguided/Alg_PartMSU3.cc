@@ -11,9 +11,9 @@ using namespace Corvalt;
 
 namespace sarnek {
 
-PartMSU3::PartMSU3(int verb, int graph, int strategy, int cardinality)
-    : graphType(graph), partitionStrategy(strategy), cardinalityEncoding(cardinality) {
-    verbosityLevel = verb;
+PartMSU3::PartMSU3(const AlgorithmSettings& s)
+    : graphType(s.graphType), partitionStrategy(s.partitionStrategy), cardinalityEncoding(s.cardinality) {
+    verbosityLevel = s.verbosity;
 }
 
 PartMSU3::~PartMSU3() { delete solver; }

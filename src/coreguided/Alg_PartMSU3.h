@@ -31,7 +31,7 @@ namespace sarnek {
 
 class PartMSU3 : public MaxSAT_Partition {
   public:
-    PartMSU3(int verb, int graph, int strategy, int cardinality);
+    explicit PartMSU3(const AlgorithmSettings& s);
     ~PartMSU3() override;
 
     [[noreturn]] void search() override;

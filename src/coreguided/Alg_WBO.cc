@@ -9,9 +9,9 @@ using namespace Corvalt;
 
 namespace sarnek {
 
-WBO::WBO(int verb, int weight, bool symmetry, int limit)
-    : weightStrategy(weight), symmetryEnabled(symmetry), symmetryLimit(limit) {
-    verbosityLevel = verb;
+WBO::WBO(const AlgorithmSettings& s)
+    : weightStrategy(s.weightStrategy), symmetryEnabled(s.symmetry), symmetryLimit(s.symmetryLimit) {
+    verbosityLevel = s.verbosity;
 }
 
 WBO::~WBO() { delete solver; }

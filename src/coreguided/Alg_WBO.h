@@ -32,7 +32,7 @@ namespace sarnek {
 
 class WBO : public MaxSAT {
   public:
-    WBO(int verb, int weight, bool symmetry, int limit);
+    explicit WBO(const AlgorithmSettings& s);
     ~WBO() override;
 
     [[noreturn]] void search() override;

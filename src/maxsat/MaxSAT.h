@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 
+#include "AlgorithmSettings.h"
 #include "MaxSATFormula.h"
 #include "Solver.h"
 #include "SolverTypes.h"

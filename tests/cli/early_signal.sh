@@ -4,8 +4,11 @@
 # 40 when no model exists yet (an answer with a model must pass the checker).
 # The handler is the first thing main installs, so a run can still die of
 # the signal's default action only before main, in the kernel's exec or the
-# dynamic loader (about 1 to 3 ms here, more on a loaded machine); such a run
-# has printed nothing at all and is counted apart. Most runs must get past it.
+# dynamic loader (about 1 to 3 ms here, far more on a loaded machine); such a
+# run has printed nothing at all and is only counted. So that the moments
+# right after start-up are always tried, as many runs again get the signal 0
+# to 3 ms after the first line of output (the banner, printed right after
+# the handler is installed).
 #   early_signal.sh TAVIK CHECK GEN KILL_AFTER RUNS
 tavik="$1"; check="$2"; gen="$3"; killAfter="$4"; runs="$5"
 tmp="$(mktemp -d)"
@@ -13,9 +16,14 @@ trap 'rm -rf "$tmp"' EXIT
 "$gen" --seed 3 --kind wcnf-new --vars 1000 --clauses 60000 >"$tmp/in.wcnf"
 fail=0
 beforeMain=0
-for ((i = 0; i < runs; i++)); do
-    micros=$((4000 + (i * 37) % 3001))
-    rc=$("$killAfter" "$micros" "$tmp/out" "$tavik" "$tmp/in.wcnf")
+for ((i = 0; i < 2 * runs; i++)); do
+    if [ "$i" -lt "$runs" ]; then
+        micros=$((4000 + (i * 37) % 3001))
+        rc=$("$killAfter" "$micros" "$tmp/out" "$tavik" "$tmp/in.wcnf")
+    else
+        micros=$(((i * 53) % 3001))
+        rc=$("$killAfter" --after-output "$micros" "$tmp/out" "$tavik" "$tmp/in.wcnf")
+    fi
     if [ "$rc" = 143 ] && [ ! -s "$tmp/out" ]; then
         beforeMain=$((beforeMain + 1))
         continue
@@ -33,8 +41,5 @@ for ((i = 0; i < runs; i++)); do
         fail=1
     fi
 done
-if [ $((beforeMain * 2)) -gt "$runs" ]; then
-    echo "$beforeMain of $runs runs were still starting (before main) at 4-7 ms"
-    fail=1
-fi
+echo "$beforeMain of $runs runs were still starting (before main) at 4-7 ms"
 exit $fail

@@ -20,7 +20,14 @@ namespace {
 // Gives the tests access to the search's steps.
 struct Probe : BLS {
     Probe(int iterations, int conflicts, bool local, int cardinality)
-        : BLS(0, iterations, conflicts, local, cardinality) {}
+        : BLS([=] {
+              AlgorithmSettings s;
+              s.iterations = iterations;
+              s.conflicts = conflicts;
+              s.local = local;
+              s.cardinality = cardinality;
+              return s;
+          }()) {}
     using BLS::init;
 };
 

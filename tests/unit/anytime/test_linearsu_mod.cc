@@ -18,7 +18,10 @@ namespace {
 
 ChildRun searchClustered(const FormulaSpec& spec, uint64_t clusters, int statistic, int64_t offset = 0) {
     return inChild([&] {
-        LinearSUMod alg(0, true, 1, 1, statistic, clusters);
+        AlgorithmSettings s;
+        s.roundingStrategy = statistic;
+        s.clusters = clusters;
+        LinearSUMod alg(s);
         alg.problem = build(spec);
         alg.upperBound = alg.problem->getSumWeights();
         alg.costOffset = offset;

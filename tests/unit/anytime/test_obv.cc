@@ -317,8 +317,18 @@ TEST(Verered, FullBestModelDerivesRelaxationValues) {
 
 namespace {
 
+// The modulo totalizer, 1000 conflicts per call and the given iterations.
+AlgorithmSettings settings(int iterations) {
+    AlgorithmSettings s;
+    s.cardinality = 2;
+    s.conflicts = 1000;
+    s.iterations = iterations;
+    s.local = true;
+    return s;
+}
+
 struct Probe : OBV {
-    Probe() : OBV(0, 2, 1000, 2147483647, true) {}
+    Probe() : OBV(settings(2147483647)) {}
     using OBV::failedIterations;
 };
 
@@ -437,7 +447,7 @@ TEST(OBV, Runs) {
         ChildRun r = inChild([&] {
             defaultZuzi();
             c.options(Zuzi::Instance());
-            OBV alg(0, 2, 1000, c.iterations, true);
+            OBV alg(settings(c.iterations));
             alg.problem = build(c.spec);
             alg.upperBound = alg.problem->getSumWeights();
             alg.printModelAtEnd = true;

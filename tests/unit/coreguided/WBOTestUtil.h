@@ -21,7 +21,14 @@ inline vec<Lit> clause(std::initializer_list<int> dimacs) {
 }
 
 struct ExposedWBO : WBO {
-    ExposedWBO(int strategy, bool symmetry, int limit) : WBO(0, strategy, symmetry, limit) {}
+    ExposedWBO(int strategy, bool symmetry, int limit)
+        : WBO([=] {
+              AlgorithmSettings s;
+              s.weightStrategy = strategy;
+              s.symmetry = symmetry;
+              s.symmetryLimit = limit;
+              return s;
+          }()) {}
 
     using WBO::activeSoftCount;
     using WBO::assumptionLits;

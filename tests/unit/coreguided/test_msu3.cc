@@ -28,7 +28,7 @@ vec<Lit> lits(const std::vector<int>& dimacs) {
 }
 
 struct Probe : MSU3 {
-    explicit Probe(const Formula& in) : MSU3(0) {
+    explicit Probe(const Formula& in) : MSU3(AlgorithmSettings()) {
         Zuzi* z = Zuzi::Instance();
         z->print_every_model = 0;
         z->conservative = false;

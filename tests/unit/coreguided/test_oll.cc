@@ -55,7 +55,11 @@ void resetZuzi() {
 
 // Exposes the steps of the search.
 struct Probe : OLL {
-    explicit Probe(const Instance& in, int enc = 1) : OLL(0, enc) {
+    explicit Probe(const Instance& in, int enc = 1) : OLL([enc] {
+              AlgorithmSettings s;
+              s.cardinality = enc;
+              return s;
+          }()) {
         resetZuzi();
         problem = makeFormula(in);
         upperBound = problem->getSumWeights();

@@ -56,7 +56,11 @@ void run(const Case& c) {
     z->print_every_model = 0;
     z->conservative = false;
     z->conservative_use_all_vars = false;
-    OLLMod* alg = new OLLMod(0, c.cardinality, c.statistic, c.clusters);
+    AlgorithmSettings s;
+    s.cardinality = c.cardinality;
+    s.roundingStrategy = c.statistic;
+    s.clusters = c.clusters;
+    OLLMod* alg = new OLLMod(s);
     alg->problem = fixedFormula(c.weights, c.value);
     alg->upperBound = alg->problem->getSumWeights();
     alg->initializeCluster();

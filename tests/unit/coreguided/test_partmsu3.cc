@@ -38,7 +38,13 @@ using TreeNode = PartMSU3::TreeNode;
 
 struct Probe : PartMSU3 {
     explicit Probe(const Formula& in, int graph = 2, int strategy = 2, int card = 1)
-        : PartMSU3(0, graph, strategy, card) {
+: PartMSU3([=] {
+              AlgorithmSettings s;
+              s.graphType = graph;
+              s.partitionStrategy = strategy;
+              s.cardinality = card;
+              return s;
+          }()) {
         Zuzi* z = Zuzi::Instance();
         z->print_every_model = 0;
         z->conservative = false;
