@@ -586,14 +586,8 @@ void MaxSAT::BumpTargets(const vec<Lit>& targets, const vec<uint64_t>& weights, 
     for (int i = 0; i < targets.size(); i++) {
         double b = base;
         if (zuzi->target_vars_bump_rel_weights && range != 0.0) b = ((double)weights[i] - minW) / range * base;
-        int v = var(targets[i]);
         double r = (double)zuzi->GetRandBump();
-        S->activity[v] = (r + b) + S->activity[v];
-        if (S->activity[v] > 1e100) {
-            for (int j = 0; j < S->nVars(); j++) S->activity[j] *= 1e-100;
-            S->varActivityInc *= 1e-100;
-        }
-        if (S->orderHeap.contains(v)) S->orderHeap.raise(v);
+        S->raiseActivity(var(targets[i]), r + b);
     }
 }
 

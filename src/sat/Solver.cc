@@ -344,4 +344,13 @@ void Solver::relocAll(ClauseAllocator& to) {
     for (int i = 0; i < problemClauses.size(); i++) clauseArena.reloc(problemClauses[i], to);
 }
 
+void Solver::raiseActivity(Var v, double amount) {
+    activity[v] = amount + activity[v];
+    if (activity[v] > 1e100) {
+        for (int j = 0; j < nVars(); j++) activity[j] *= 1e-100;
+        varActivityInc *= 1e-100;
+    }
+    if (orderHeap.contains(v)) orderHeap.raise(v);
+}
+
 }  // namespace Corvalt

@@ -133,6 +133,12 @@ class Solver : public Clone {
     // 1, 1, 2, 1, 1, 2, 4, ...
     static double luby(double y, int64_t x);
 
+    // Raises the decision score of v by amount (added as amount + score),
+    // rescaling every score and the increment when it passes 1e100, and
+    // moves v up the decision order: the MaxSAT layer's bump of its target
+    // variables.
+    void raiseActivity(Var v, double amount);
+
     // Fields read or written by the MaxSAT layer.
     vec<lbool> preferredPolarity;  // phase under the run-wide conservative switch
     vec<lbool> model;              // after l_True: one value per variable
