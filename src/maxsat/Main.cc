@@ -229,11 +229,9 @@ int main(int argc, char** argv) {
                              "Graph type (0=vig, 1=cvig, 2=res) (only for unsat-based partition algorithms).", kPart,
                              2, 0, 2);
         BoolOption bmo("bmo", "BMO search.\n", kSarnek, true);
-        IntOption cardinality("cardinality",
-                              "Cardinality encoding (0=cardinality networks, 1=totalizer, 2=modulo totalizer).\n",
-                              kEnc, 1, 0, 2);
+        IntOption cardinality("cardinality", cardinalityOptionHelp(), kEnc, 1, 0, cardinalityOptionMax());
         IntOption amo("amo", "AMO encoding (0=Ladder).\n", kEnc, 0, 0, 0);
-        IntOption pb("pb", "PB encoding (0=SWC,1=GTE,2=GTECluster).\n", kEnc, 1, 0, 2);
+        IntOption pb("pb", pbOptionHelp(), kEnc, 1, 0, pbOptionMax());
         IntOption formula("formula", "Type of formula (0=WCNF, 1=OPB).\n", kSarnek, 0, 0, 1);
         IntOption weight("weight-strategy", "Weight strategy (0=none, 1=weight-based, 2=diversity-based).\n", kWBO,
                          2, 0, 2);
