@@ -58,7 +58,7 @@ void OLL::printSettings() {
 }
 
 void OLL::search() {
-    if (cardinalityEncoding != CARD_TOTALIZER) {
+    if (!cardinalityIsIterative(cardinalityEncoding)) {
         endWithError("Error: Currently algorithm MSU3 with iterative encoding only supports the totalizer encoding.\n");
     }
     printSettings();

@@ -26,7 +26,7 @@ void PartMSU3::search() {
         error = "Error: Currently algorithm MSU3 does not support weighted MaxSAT instances.\n";
     else if (incrementalStrategy != INCREMENTAL_ITERATIVE)
         error = "Error: No incremental strategy.\n";
-    else if (cardinalityEncoding != CARD_TOTALIZER)
+    else if (!cardinalityIsIterative(cardinalityEncoding))
         error = "Error: Currently iterative encoding in PartMSU3 only supports the Totalizer encoding.\n";
     else if (partitionStrategy == 0 || partitionStrategy == 1)
         PartMSU3_sequential();

@@ -14,6 +14,24 @@ namespace {
 }
 [[noreturn]] void invalidPB() { encodingError("Error: Invalid PB encoding.\n"); }
 [[noreturn]] void invalidAMO() { encodingError("Error: Invalid at-most-one encoding.\n"); }
+
+// The table says which settings may use the iterative operations; the
+// totalizer member is the one that implements them.
+void requireIterative(int cardinality) {
+    if (!cardinalityIsIterative(cardinality) || cardinality != CARD_TOTALIZER) noIncrementality();
+}
+
+const EncodingRow& cardinalityRow(int code) {
+    const EncodingRow* row = findCardinalityEncoding(code);
+    if (row == nullptr || !row->facade) invalidCardinality();
+    return *row;
+}
+
+const EncodingRow& pbRow(int code) {
+    const EncodingRow* row = findPBEncoding(code);
+    if (row == nullptr || !row->facade) invalidPB();
+    return *row;
+}
 }  // namespace
 
 Encoder::Encoder(int incremental, int cardinality, int amo, int pb)
@@ -69,25 +87,23 @@ void Encoder::updateCardinality(Corvalt::Solver* S, int64_t k) {
 }
 
 int Encoder::predictCardinality(Corvalt::Solver* S, const vec<Lit>& lits, uint64_t k, int limit) {
+    if (!cardinalityRow(cardinalitySetting).predicts) return -1;
     switch (cardinalitySetting) {
-        case CARD_CNETWORKS:
-        case CARD_TOTALIZER:
-            return -1;
         case CARD_MTOTALIZER:
             return mtotalizer.predict(S, lits, k, limit);
-        default:
+        default:  // a row that claims a prediction the dispatch lacks
             invalidCardinality();
     }
 }
 
 void Encoder::buildCardinality(Corvalt::Solver* S, const vec<Lit>& lits, int64_t k) {
-    if (cardinalitySetting != CARD_TOTALIZER) noIncrementality();
+    requireIterative(cardinalitySetting);
     totalizer.build(S, lits, k);
 }
 
 void Encoder::incUpdateCardinality(Corvalt::Solver* S, const vec<Lit>& join, const vec<Lit>& lits, int64_t k,
                                    vec<Lit>& assumptions) {
-    if (cardinalitySetting != CARD_TOTALIZER) noIncrementality();
+    requireIterative(cardinalitySetting);
     if (join.size() > 0) totalizer.join(S, join, k);
     totalizer.update(S, k, lits, assumptions);
 }
@@ -99,13 +115,13 @@ void Encoder::incUpdateCardinality(Corvalt::Solver* S, const vec<Lit>& lits, int
 }
 
 void Encoder::joinEncoding(Corvalt::Solver* S, const vec<Lit>& lits, int64_t k) {
-    if (cardinalitySetting != CARD_TOTALIZER) noIncrementality();
+    requireIterative(cardinalitySetting);
     totalizer.join(S, lits, k);
 }
 
 void Encoder::addCardinality(Corvalt::Solver* S, Encoder& other, int64_t k) {
-    if (cardinalitySetting != CARD_TOTALIZER || other.cardinalitySetting != CARD_TOTALIZER)
-        noIncrementality();
+    requireIterative(cardinalitySetting);
+    requireIterative(other.cardinalitySetting);
     totalizer.add(S, other.totalizer, k);
 }
 
@@ -150,7 +166,7 @@ void Encoder::encodePB(Corvalt::Solver* S, const vec<Lit>& lits, const vec<uint6
             coeffs.copyTo(c);
             adder.encode(S, l, c, k);
             break;
-        default:  // the incremental GTE is not reachable through the facade
+        default:  // no encoding, or one the table keeps from the facade
             invalidPB();
     }
 }
@@ -175,20 +191,16 @@ void Encoder::updatePB(Corvalt::Solver* S, uint64_t k) {
 }
 
 int Encoder::predictPB(Corvalt::Solver* S, const vec<Lit>& lits, const vec<uint64_t>& coeffs, uint64_t k) {
+    if (!pbRow(pbSetting).predicts) return -1;
+    assert(lits.size() == coeffs.size());
+    vec<Lit> l;
+    vec<uint64_t> c;
+    lits.copyTo(l);
+    coeffs.copyTo(c);
     switch (pbSetting) {
-        case PB_SWC:
-        case PB_GTECLUSTER:
-        case PB_ADDER:
-            return -1;
-        case PB_GTE: {
-            assert(lits.size() == coeffs.size());
-            vec<Lit> l;
-            vec<uint64_t> c;
-            lits.copyTo(l);
-            coeffs.copyTo(c);
+        case PB_GTE:
             return gte.predict(S, l, c, k);
-        }
-        default:
+        default:  // a row that claims a prediction the dispatch lacks
             invalidPB();
     }
 }

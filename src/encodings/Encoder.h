@@ -7,9 +7,8 @@
 // settings are public:
 //   incremental strategy of the totalizer: 0 none, 1 blocking literal,
 //                                          2 assumptions, 3 iterative
-//   cardinality: 0 cardinality networks, 1 totalizer, 2 modulo totalizer
-//   PB:          0 sequential weight counter, 1 GTE, 2 GTECluster,
-//                3 incremental GTE, 4 adder
+//   cardinality and PB: the codes of the encoding table (EncodingTable.h),
+//                which also says what each encoding supports
 //   at-most-one: 0 ladder
 // An operation that the selected encoding does not support ends the process
 // with status 50 after its error line and "s UNKNOWN".
@@ -36,6 +35,7 @@
 #include "Enc_MTotalizer.h"
 #include "Enc_SWC.h"
 #include "Enc_Totalizer.h"
+#include "EncodingTable.h"
 
 namespace sarnek {
 
@@ -45,8 +45,6 @@ enum IncrementalStrategy {
     INCREMENTAL_WEAKENING = 2,
     INCREMENTAL_ITERATIVE = 3
 };
-enum CardinalityEncoding { CARD_CNETWORKS = 0, CARD_TOTALIZER = 1, CARD_MTOTALIZER = 2 };
-enum PBEncoding { PB_SWC = 0, PB_GTE = 1, PB_GTECLUSTER = 2, PB_GTEINCREMENTAL = 3, PB_ADDER = 4 };
 enum AMOEncoding { AMO_LADDER = 0 };
 
 class Encoder {
@@ -69,7 +67,8 @@ class Encoder {
     // no estimate. Adds nothing.
     int predictCardinality(Corvalt::Solver* S, const Corvalt::vec<Corvalt::Lit>& lits, uint64_t k, int limit);
 
-    // The iterative totalizer (cardinality setting 1 only).
+    // The iterative totalizer: only for the settings the table marks
+    // iterative.
     void buildCardinality(Corvalt::Solver* S, const Corvalt::vec<Corvalt::Lit>& lits, int64_t k);
     void incUpdateCardinality(Corvalt::Solver* S, const Corvalt::vec<Corvalt::Lit>& join,
                               const Corvalt::vec<Corvalt::Lit>& lits, int64_t k,
@@ -83,8 +82,9 @@ class Encoder {
     void encodePB(Corvalt::Solver* S, const Corvalt::vec<Corvalt::Lit>& lits,
                   const Corvalt::vec<uint64_t>& coeffs, uint64_t k);
     void updatePB(Corvalt::Solver* S, uint64_t k);
-    // Clause count of encodePB by a dry run (GTE only, else -1); capped at
-    // about 3,000,000. Adds nothing.
+    // Clause count of encodePB by a dry run (GTE, the one the table marks as
+    // predicting; -1 for the others); capped at about 3,000,000. Adds
+    // nothing.
     int predictPB(Corvalt::Solver* S, const Corvalt::vec<Corvalt::Lit>& lits,
                   const Corvalt::vec<uint64_t>& coeffs, uint64_t k);
 

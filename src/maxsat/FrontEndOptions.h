@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AlgorithmSettings.h"
+#include "EncodingTable.h"
 #include "Options.h"
 #include "Zuzi.h"
 
@@ -107,12 +108,10 @@ struct FrontEndOptions {
     SettingBool bmo{settingBindings, &AlgorithmSettings::bmo,
         "bmo", "BMO search.\n", kSarnek, true};
     SettingInt cardinality{settingBindings, &AlgorithmSettings::cardinality,
-        "cardinality",
-        "Cardinality encoding (0=cardinality networks, 1=totalizer, 2=modulo totalizer).\n",
-        kEnc, 1, 0, 2};
+        "cardinality", cardinalityOptionHelp(), kEnc, 1, 0, cardinalityOptionMax()};
     IntOption amo{"amo", "AMO encoding (0=Ladder).\n", kEnc, 0, 0, 0};
     SettingInt pb{settingBindings, &AlgorithmSettings::pb,
-        "pb", "PB encoding (0=SWC,1=GTE,2=GTECluster).\n", kEnc, 1, 0, 2};
+        "pb", pbOptionHelp(), kEnc, 1, 0, pbOptionMax()};
     IntOption formula{"formula", "Type of formula (0=WCNF, 1=OPB).\n", kSarnek, 0, 0, 1};
     SettingInt weight{settingBindings, &AlgorithmSettings::weightStrategy,
         "weight-strategy", "Weight strategy (0=none, 1=weight-based, 2=diversity-based).\n", kWBO,

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "Encoder.h"
+#include "EncodingTable.h"
 #include "System.h"
 #include "Zuzi.h"
 
@@ -429,36 +431,32 @@ void MaxSAT::printAnswerFromSignal() {
     }
 }
 
-void MaxSAT::print_Card_configuration(int encoding) {
-    switch (encoding) {
-        case 0:
-            printf("c |  Cardinality Encoding: %12s                                                                   |\n",
-                   "CNetworks");
-            break;
-        case 1:
-            printf("c |  Cardinality Encoding: %12s                                                                   |\n",
-                   "Totalizer");
-            break;
-        case 2:
-            printf("c |  Cardinality Encoding:    %19s                                                         |\n",
-                   "Modulo Totalizer");
-            break;
-        default:
-            printf("c Error: Invalid cardinality encoding.\n");
-            printf("s UNKNOWN\n");
-            break;
+// The settings-box line of an encoding: the label, the name in the field its
+// table row gives, blanks up to the box's right edge. A code with no box name
+// is one the options never offer, reported as invalid.
+namespace {
+constexpr int kBoxRightEdge = 106;  // the column of the closing '|'
+
+void printEncodingLine(const char* label, const EncodingRow* row, const char* invalid) {
+    if (row == nullptr || row->boxName == nullptr) {
+        printf("%s", invalid);
+        printf("s UNKNOWN\n");
+        return;
     }
+    int tail = kBoxRightEdge - (int)strlen(label) - row->boxIndent - row->boxWidth;
+    if (tail < 0) tail = 0;
+    printf("%s%*s%*s%*s|\n", label, row->boxIndent, "", row->boxWidth, row->boxName, tail, "");
+}
+}  // namespace
+
+void MaxSAT::print_Card_configuration(int encoding) {
+    printEncodingLine("c |  Cardinality Encoding: ", findCardinalityEncoding(encoding),
+                      "c Error: Invalid cardinality encoding.\n");
 }
 
 void MaxSAT::print_PB_configuration(int encoding) {
-    static const char* names[] = {"SWC", "GTE", "GTECLUSTER"};
-    if (encoding >= 0 && encoding <= 2) {
-        printf("c |  PB Encoding:         %13s                                                                   |\n",
-               names[encoding]);
-    } else {
-        printf("c Error: Invalid PB encoding.\n");
-        printf("s UNKNOWN\n");
-    }
+    printEncodingLine("c |  PB Encoding:         ", findPBEncoding(encoding),
+                      "c Error: Invalid PB encoding.\n");
 }
 
 void MaxSAT::loadFormulaConstraints(Solver* S) {

@@ -244,6 +244,70 @@ TEST(EncoderErrors, UnsupportedSettingsExitWith50) {
     for (const ErrorCase& c : cases) expectErrorExit(c);
 }
 
+// What each row of the encoding table claims, the facade does: a new row
+// whose dispatch is missing or whose flags are wrong fails here.
+TEST(EncodingTable, FacadeKeepsEveryRowsClaims) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    for (const sarnek::EncodingRow& row : sarnek::kCardinalityEncodings) {
+        const std::string name = std::string("cardinality ") + std::to_string(row.code);
+        auto withRow = [&row](std::function<void(Encoder&, Corvalt::Solver&, vec<Lit>&)> f) {
+            return [&row, f]() {
+                Corvalt::Solver S;
+                vec<Lit> x = makeInputs(S, 4);
+                Encoder enc(3, row.code, 0, 1);
+                f(enc, S, x);
+            };
+        };
+        ASSERT_TRUE(row.facade) << name;  // every cardinality encoding is the facade's
+        {
+            Corvalt::Solver S;
+            vec<Lit> x = makeInputs(S, 4);
+            Encoder enc(0, row.code, 0, 1);
+            EXPECT_EQ(enc.predictCardinality(&S, x, 2, 1000) >= 0, row.predicts) << name;
+            enc.encodeCardinality(&S, x, 2);
+            EXPECT_EQ(checkCount(S, x, 2, {}, name), 0);
+            enc.updateCardinality(&S, 1);
+            EXPECT_EQ(checkCount(S, x, 1, {}, name + " updated"), 0);
+        }
+        if (row.iterative) {
+            withRow([&name](Encoder& enc, Corvalt::Solver& S, vec<Lit>& x) {
+                vec<Lit> assumptions;
+                enc.buildCardinality(&S, x, 2);
+                enc.incUpdateCardinality(&S, x, 1, assumptions);
+                EXPECT_EQ(checkCount(S, x, 1, assumptions, name + " iterative"), 0);
+            })();
+        } else {
+            expectErrorExit({name.c_str(), withRow([](Encoder& enc, Corvalt::Solver& S, vec<Lit>& x) {
+                                 enc.buildCardinality(&S, x, 2);
+                             }),
+                             "Error: Cardinality encoding does not support incrementality.\n"});
+        }
+    }
+
+    const std::vector<uint64_t> w = {1, 2, 3, 4};
+    for (const sarnek::EncodingRow& row : sarnek::kPBEncodings) {
+        const std::string name = std::string("pb ") + std::to_string(row.code);
+        if (!row.facade) {
+            expectErrorExit({name.c_str(),
+                             [&row, &w]() {
+                                 Corvalt::Solver S;
+                                 vec<Lit> x = makeInputs(S, 4);
+                                 Encoder(0, 1, 0, row.code).encodePB(&S, x, toCoeffs(w), 5);
+                             },
+                             "Error: Invalid PB encoding.\n"});
+            continue;
+        }
+        Corvalt::Solver S;
+        vec<Lit> x = makeInputs(S, 4);
+        Encoder enc(0, 1, 0, row.code);
+        EXPECT_EQ(enc.predictPB(&S, x, toCoeffs(w), 5) >= 0, row.predicts) << name;
+        enc.encodePB(&S, x, toCoeffs(w), 5);
+        EXPECT_EQ(checkBound(S, x, w, 5, {}, name), 0);
+        enc.updatePB(&S, 3);
+        EXPECT_EQ(checkBound(S, x, w, 3, {}, name + " updated"), 0);
+    }
+}
+
 // Limits themselves are accepted.
 TEST(EncoderErrors, LimitValuesAreAccepted) {
     Corvalt::Solver S;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "EncodingTable.h"
 #include "MaxSAT.h"
 #include "Zuzi.h"
 
@@ -251,4 +252,45 @@ TEST(MaxSATBase, ReportModelCostLines) {
     }
     Zuzi::Instance()->print_every_model = 0;
     Zuzi::Instance()->ms_verbosity = 0;
+}
+
+// The settings box names each encoding in the field it has always had, and
+// a code the options never offer gets the error lines instead.
+TEST(MaxSATBase, EncodingLinesOfTheSettingsBox) {
+    // clang-format off
+    struct Row {
+        bool pb;
+        int code;
+        const char* expected;
+    } rows[] = {
+        {false, 0, "c |  Cardinality Encoding:    CNetworks                                                                   |\n"},
+        {false, 1, "c |  Cardinality Encoding:    Totalizer                                                                   |\n"},
+        {false, 2, "c |  Cardinality Encoding:       Modulo Totalizer                                                         |\n"},
+        {false, 3, "c Error: Invalid cardinality encoding.\ns UNKNOWN\n"},
+        {false, -1, "c Error: Invalid cardinality encoding.\ns UNKNOWN\n"},
+        {true, 0, "c |  PB Encoding:                   SWC                                                                   |\n"},
+        {true, 1, "c |  PB Encoding:                   GTE                                                                   |\n"},
+        {true, 2, "c |  PB Encoding:            GTECLUSTER                                                                   |\n"},
+        {true, 3, "c Error: Invalid PB encoding.\ns UNKNOWN\n"},
+        {true, 4, "c Error: Invalid PB encoding.\ns UNKNOWN\n"},
+        {true, 5, "c Error: Invalid PB encoding.\ns UNKNOWN\n"},
+    };
+    // clang-format on
+    Fixture fx(1);
+    for (const Row& r : rows) {
+        std::string out = captured([&] {
+            if (r.pb)
+                fx.alg.print_PB_configuration(r.code);
+            else
+                fx.alg.print_Card_configuration(r.code);
+        });
+        EXPECT_EQ(out, r.expected) << (r.pb ? "pb " : "cardinality ") << r.code;
+    }
+
+    // Every code an option offers closes its line at the frame's edge.
+    const size_t width = std::string("c |").size() + 103 + std::string("|\n").size();
+    for (int code = 0; code <= cardinalityOptionMax(); code++)
+        EXPECT_EQ(captured([&] { fx.alg.print_Card_configuration(code); }).size(), width) << code;
+    for (int code = 0; code <= pbOptionMax(); code++)
+        EXPECT_EQ(captured([&] { fx.alg.print_PB_configuration(code); }).size(), width) << code;
 }
