@@ -1,7 +1,7 @@
 # The Verered phase and the bit-vector search.
 if(TARGET sarnek_obv)
   add_executable(unit_obv ${CMAKE_CURRENT_LIST_DIR}/test_obv.cc)
-  target_link_libraries(unit_obv PRIVATE sarnek_obv GTest::gtest_main)
+  target_link_libraries(unit_obv PRIVATE sarnek_obv tavik_test_harness GTest::gtest_main)
   if(TARGET sarnek_localsearch)
     target_compile_definitions(unit_obv PRIVATE SARNEK_OBV_LOCAL_SEARCH=1)
   endif()

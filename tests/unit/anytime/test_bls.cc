@@ -9,11 +9,11 @@
 
 #include "Alg_BLS.h"
 #include "Zuzi.h"
-#include "test_bls_support.h"
+#include "test_harness.h"
 
 using namespace Corvalt;
 using namespace sarnek;
-using namespace blstest;
+using namespace harness;
 
 namespace {
 
@@ -31,11 +31,11 @@ struct Probe : BLS {
     using BLS::init;
 };
 
-ChildRun search(const FormulaSpec& spec, int iterations = 2147483647, int conflicts = 1000,
-                int64_t offset = 0) {
-    return inChild([&] {
+ChildResult search(const FormulaTable& table, int iterations = 2147483647, int conflicts = 1000,
+                   int64_t offset = 0) {
+    return runSearchInChild([&] {
         Probe alg(iterations, conflicts, true, 1);
-        alg.problem = build(spec);
+        alg.problem = build(table);
         alg.upperBound = alg.problem->getSumWeights();
         alg.costOffset = offset;
         alg.search();
@@ -44,24 +44,24 @@ ChildRun search(const FormulaSpec& spec, int iterations = 2147483647, int confli
 
 // Pigeonhole: seven pigeons, six holes. Refuting it takes the solver far
 // more conflicts than a restart interval.
-FormulaSpec pigeonhole() {
-    FormulaSpec spec{42, {}, {}};
+FormulaTable pigeonhole() {
+    FormulaTable table{42, {}, {}};
     auto x = [](int p, int h) { return p * 6 + h + 1; };
     for (int p = 0; p < 7; p++) {
         std::vector<int> some;
         for (int h = 0; h < 6; h++) some.push_back(x(p, h));
-        spec.hard.push_back(some);
+        table.hard.push_back(some);
     }
     for (int h = 0; h < 6; h++)
         for (int p = 0; p < 7; p++)
-            for (int q = p + 1; q < 7; q++) spec.hard.push_back({-x(p, h), -x(q, h)});
-    for (int v = 1; v <= 42; v++) spec.soft.push_back({1, {-v}});
-    return spec;
+            for (int q = p + 1; q < 7; q++) table.hard.push_back({-x(p, h), -x(q, h)});
+    for (int v = 1; v <= 42; v++) table.soft.push_back({1, {-v}});
+    return table;
 }
 
 struct Case {
     const char* name;
-    FormulaSpec spec;
+    FormulaTable table;
     int iterations;
     int conflicts;
     int64_t offset;
@@ -74,10 +74,10 @@ struct Case {
 }  // namespace
 
 TEST(BLS, Runs) {
-    const FormulaSpec xNotX{1, {}, {{1, {1}}, {1, {-1}}}};
+    const FormulaTable xNotX{1, {}, {{1, {1}}, {1, {-1}}}};
     // The fallback search's first model is costlier than the optimum; with
     // these weights a count of relaxed clauses would not bound the cost.
-    const FormulaSpec weighted{3, {{1, 2, 3}}, {{5, {-1}}, {2, {-2}}, {2, {-3}}, {1, {1}}, {1, {2, 3}}}};
+    const FormulaTable weighted{3, {{1, 2, 3}}, {{5, {-1}}, {2, {-2}}, {2, {-3}}, {1, {1}}, {1, {2, 3}}}};
     const std::vector<Case> cases = {
         {"two MCSs of weight 1", xNotX, 2147483647, 1000, 0, 30, 1, {"o 1"},
          {"c MCS #1 Weight: 1", "c MCS #2 Weight: 1"}},
@@ -108,7 +108,7 @@ TEST(BLS, Runs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChildRun r = search(c.spec, c.iterations, c.conflicts, c.offset);
+        ChildResult r = search(c.table, c.iterations, c.conflicts, c.offset);
         EXPECT_EQ(r.status, c.status) << r.out;
         for (const std::string& line : c.mustHave) {
             EXPECT_FALSE(linesStartingWith(r.out, line).empty())
@@ -125,7 +125,7 @@ TEST(BLS, Runs) {
             continue;
         }
         ASSERT_EQ(v.size(), 1u) << r.out;
-        EXPECT_EQ(costOf(c.spec, v[0]), c.cost) << r.out;
+        EXPECT_EQ(vLineCost(c.table, v[0]), c.cost) << r.out;
         // Each "o" line is lower than the one before, and the last one is
         // the final model's value.
         for (size_t i = 1; i < o.size(); i++) EXPECT_LT(atoll(o[i].c_str() + 2), atoll(o[i - 1].c_str() + 2));
@@ -158,9 +158,9 @@ TEST(BLS, SavedModelLines) {
         EXPECT_EQ(alg.model.size(), 3);
         EXPECT_EQ(alg.savedModelCost, UINT64_MAX);
 
-        ChildRun r = inChild([&] { alg.printAnswerFromSignal(); });
+        ChildResult r = runSearchInChild([&] { alg.printAnswerFromSignal(); });
         EXPECT_EQ(r.out, "s SATISFIABLE\nv 1 -2 3 \n");
-        r = inChild([&] { alg.endRun(_OPTIMUM_); });
+        r = runSearchInChild([&] { alg.endRun(_OPTIMUM_); });
         EXPECT_EQ(r.out, "s OPTIMUM FOUND\nv 1 -2 3 \n");
         EXPECT_EQ(r.status, 30);
     }

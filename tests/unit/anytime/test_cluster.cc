@@ -9,21 +9,23 @@
 
 #include "Cluster_DivisiveMaxSeparate.h"
 #include "MaxSATFormula.h"
+#include "test_harness.h"
 
 using namespace Corvalt;
 using namespace sarnek;
 
 namespace {
 
-// A formula whose soft clause i is the unit clause (x_i) with weights[i].
+// A formula whose soft clause i is the unit clause (x_i) with weights[i],
+// clauses only.
 MaxSATFormulaExtended* formulaWith(const std::vector<uint64_t>& weights) {
-    MaxSATFormulaExtended* f = new MaxSATFormulaExtended();
-    for (size_t i = 0; i < weights.size(); i++) {
-        f->newVar();
-        vec<Lit> c;
-        c.push(mkLit((int)i));
-        f->addSoftClause(weights[i], c);
+    harness::FormulaTable table;
+    for (uint64_t w : weights) {
+        table.vars++;
+        table.soft.push_back({w, {table.vars}});
     }
+    MaxSATFormulaExtended* f = new MaxSATFormulaExtended();
+    harness::addToFormula(*f, table);
     return f;
 }
 

@@ -8,21 +8,21 @@
 #include <vector>
 
 #include "Alg_LinearSU_Mod.h"
-#include "test_bls_support.h"
+#include "test_harness.h"
 
 using namespace Corvalt;
 using namespace sarnek;
-using namespace blstest;
+using namespace harness;
 
 namespace {
 
-ChildRun searchClustered(const FormulaSpec& spec, uint64_t clusters, int statistic, int64_t offset = 0) {
-    return inChild([&] {
+ChildResult searchClustered(const FormulaTable& table, uint64_t clusters, int statistic, int64_t offset = 0) {
+    return runSearchInChild([&] {
         AlgorithmSettings s;
         s.roundingStrategy = statistic;
         s.clusters = clusters;
         LinearSUMod alg(s);
-        alg.problem = build(spec);
+        alg.problem = build(table);
         alg.upperBound = alg.problem->getSumWeights();
         alg.costOffset = offset;
         alg.printModelAtEnd = true;
@@ -33,7 +33,7 @@ ChildRun searchClustered(const FormulaSpec& spec, uint64_t clusters, int statist
 
 struct Case {
     const char* name;
-    FormulaSpec spec;
+    FormulaTable table;
     uint64_t clusters;
     int statistic;
     int64_t offset;
@@ -48,10 +48,10 @@ TEST(LinearSUMod, Runs) {
     // Clustered in two by the mean, the weights 1, 2, 100, 101 become
     // 1, 1, 100, 100: both ways of meeting each hard clause cost the same
     // there, but not in the weights as read.
-    const FormulaSpec pairs{4, {{-1, -2}, {-3, -4}}, {{1, {1}}, {2, {2}}, {100, {3}}, {101, {4}}}};
+    const FormulaTable pairs{4, {{-1, -2}, {-3, -4}}, {{1, {1}}, {2, {2}}, {100, {3}}, {101, {4}}}};
     // One cluster over everything: every soft clause weighs the mean, 26.
-    const FormulaSpec spread{4, {{-1, -2, -3}, {-3, -4}}, {{1, {1}}, {2, {2}}, {100, {3}}, {1, {4}}}};
-    const FormulaSpec unweighted{3, {{-1, -2}, {-2, -3}}, {{1, {1}}, {1, {2}}, {1, {3}}}};
+    const FormulaTable spread{4, {{-1, -2, -3}, {-3, -4}}, {{1, {1}}, {2, {2}}, {100, {3}}, {1, {4}}}};
+    const FormulaTable unweighted{3, {{-1, -2}, {-2, -3}}, {{1, {1}}, {1, {2}}, {1, {3}}}};
     const std::vector<Case> cases = {
         {"two clusters, mean", pairs, 2, 0, 0, 30, 101, true},
         {"two clusters, median", pairs, 2, 1, 0, 30, 101, true},
@@ -65,7 +65,7 @@ TEST(LinearSUMod, Runs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChildRun r = searchClustered(c.spec, c.clusters, c.statistic, c.offset);
+        ChildResult r = searchClustered(c.table, c.clusters, c.statistic, c.offset);
         EXPECT_EQ(r.status, c.status) << r.out;
         const bool switched = !linesStartingWith(r.out, "c Warn: changing to LSU algorithm.").empty();
         EXPECT_EQ(switched, c.switches) << r.out;
@@ -77,7 +77,7 @@ TEST(LinearSUMod, Runs) {
             continue;
         }
         ASSERT_EQ(v.size(), 1u) << r.out;
-        EXPECT_EQ(costOf(c.spec, v[0]), c.optimum) << r.out;
+        EXPECT_EQ(vLineCost(c.table, v[0]), c.optimum) << r.out;
         ASSERT_FALSE(o.empty()) << r.out;
         for (size_t i = 1; i < o.size(); i++) EXPECT_LE(atoll(o[i].c_str() + 2), atoll(o[i - 1].c_str() + 2));
         EXPECT_EQ(atoll(o.back().c_str() + 2), (long long)c.optimum + c.offset) << r.out;

@@ -1,109 +1,26 @@
 // The Verered phase on formulas built in code, and the bit-vector search end
 // to end (in a child process, since the search ends the process itself).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Alg_OBV.h"
 #include "MaxSAT.h"
 #include "Zuzi.h"
+#include "test_harness.h"
 #ifdef SARNEK_OBV_LOCAL_SEARCH
 #include "LocalSearchRun.h"
 #endif
 
 using namespace Corvalt;
 using namespace sarnek;
+using namespace harness;
 
 namespace {
-
-struct SoftSpec {
-    uint64_t weight;
-    std::vector<int> lits;
-};
-
-struct AtMost {
-    std::vector<int> lits;
-    int64_t k;
-};
-
-struct Spec {
-    int vars;
-    std::vector<std::vector<int>> hard;
-    std::vector<SoftSpec> soft;
-    std::vector<AtMost> atMost;
-};
-
-Lit lit(int d) { return mkLit(d > 0 ? d - 1 : -d - 1, d < 0); }
-
-MaxSATFormula* build(const Spec& spec) {
-    MaxSATFormula* f = new MaxSATFormula();
-    for (int i = 0; i < spec.vars; i++) f->newVar();
-    f->setInitialVars(spec.vars);
-    vec<Lit> c;
-    for (const auto& h : spec.hard) {
-        c.clear();
-        for (int d : h) c.push(lit(d));
-        f->addHardClause(c);
-    }
-    bool weighted = spec.soft.empty();
-    for (const auto& s : spec.soft) {
-        c.clear();
-        for (int d : s.lits) c.push(lit(d));
-        f->addSoftClause(s.weight, c);
-        f->updateSumWeights(s.weight);
-        f->setMaximumWeight(s.weight);
-        if (s.weight != 1) weighted = true;
-    }
-    for (const auto& a : spec.atMost) {
-        c.clear();
-        for (int d : a.lits) c.push(lit(d));
-        f->cardConstraints.push(new Card(c, a.k, false));
-    }
-    f->setProblemType(weighted ? 1 : 0);
-    return f;
-}
-
-// Cost of an assignment of the input variables; UINT64_MAX when it breaks a
-// hard clause or a cardinality constraint.
-uint64_t costOf(const Spec& spec, const std::vector<bool>& value) {
-    auto holds = [&](int d) { return value[std::abs(d) - 1] == (d > 0); };
-    for (const auto& h : spec.hard) {
-        bool sat = false;
-        for (int d : h) sat = sat || holds(d);
-        if (!sat) return UINT64_MAX;
-    }
-    for (const auto& a : spec.atMost) {
-        int64_t n = 0;
-        for (int d : a.lits) n += holds(d);
-        if (n > a.k) return UINT64_MAX;
-    }
-    uint64_t cost = 0;
-    for (const auto& s : spec.soft) {
-        bool sat = false;
-        for (int d : s.lits) sat = sat || holds(d);
-        if (!sat) cost += s.weight;
-    }
-    return cost;
-}
-
-uint64_t bruteForce(const Spec& spec) {
-    uint64_t best = UINT64_MAX;
-    for (uint32_t bits = 0; bits < (1u << spec.vars); bits++) {
-        std::vector<bool> value(spec.vars);
-        for (int v = 0; v < spec.vars; v++) value[v] = (bits >> v) & 1;
-        uint64_t c = costOf(spec, value);
-        if (c < best) best = c;
-    }
-    return best;
-}
 
 // The option defaults of the anytime search, without the throttle (its
 // wall-clock test would make runs differ) and without the local search.
@@ -145,8 +62,8 @@ struct Host : MaxSAT {
     vec<Lit> relax;
     vec<uint64_t> weights;
 
-    explicit Host(const Spec& spec) {
-        problem = build(spec);
+    explicit Host(const FormulaTable& table) {
+        problem = build(table);
         upperBound = problem->getSumWeights();
         relaxSoftClauses(relax, weights);
         S = buildRelaxedSolver(1, true);
@@ -156,24 +73,16 @@ struct Host : MaxSAT {
 
 // Random 3-literal formulas over 8 variables with unit soft clauses and an
 // at-most constraint over the first five variables.
-Spec randomSpec(unsigned seed) {
+FormulaTable randomTable(unsigned seed) {
     srand(seed);
-    Spec spec{8, {}, {}, {{{1, 2, 3, 4, 5}, 2}}};
+    FormulaTable table{8, {}, {}, {{{1, 2, 3, 4, 5}, 2}}};
     for (int i = 0; i < 6; i++) {
         std::vector<int> c;
         for (int j = 0; j < 3; j++) c.push_back((rand() % 8 + 1) * (rand() % 2 ? 1 : -1));
-        spec.hard.push_back(c);
+        table.hard.push_back(c);
     }
-    for (int v = 1; v <= 8; v++) spec.soft.push_back({1, {rand() % 3 == 0 ? -v : v}});
-    return spec;
-}
-
-std::string captured(const std::function<void()>& fn) {
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    fn();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
+    for (int v = 1; v <= 8; v++) table.soft.push_back({1, {rand() % 3 == 0 ? -v : v}});
+    return table;
 }
 
 }  // namespace
@@ -187,7 +96,7 @@ TEST(Verered, OffIsOnePlainCall) {
     Host h({2, {{1, 2}}, {{1, {-1}}, {1, {-2}}}, {}});
     vec<Lit> assumptions;
     lbool r = l_Undef;
-    std::string out = captured([&] { r = h.verered(h.S, assumptions, h.relax); });
+    std::string out = captureStdout([&] { r = h.verered(h.S, assumptions, h.relax); });
     EXPECT_EQ(r, l_True);
     EXPECT_EQ(out, "");
     EXPECT_EQ(h.modelCounter, 0u);
@@ -203,7 +112,7 @@ TEST(Verered, UnsatisfiableFirstCallDoesNothing) {
     assumptions.push(lit(-1));
     assumptions.push(lit(-2));
     lbool r = l_Undef;
-    std::string out = captured([&] { r = h.verered(h.S, assumptions, h.relax); });
+    std::string out = captureStdout([&] { r = h.verered(h.S, assumptions, h.relax); });
     EXPECT_EQ(r, l_False);
     EXPECT_EQ(out, "");
     EXPECT_EQ(h.model.size(), 0);
@@ -238,14 +147,14 @@ TEST(Verered, KeepsOnlyModelsAndRestoresState) {
             z->ms_conflicts_look_near_mutation = c.lookNear;
             z->ms_mutation_classes = 3;
             z->conservative = false;
-            Spec spec = randomSpec(seed);
-            if (bruteForce(spec) == UINT64_MAX) continue;
-            Host h(spec);
+            FormulaTable table = randomTable(seed);
+            if (bruteForceOptimum(table) == kInfeasible) continue;
+            Host h(table);
             vec<Lit> assumptions;
             assumptions.push(lit(seed % 2 ? 8 : -8));
             const Lit first = assumptions[0];
             lbool r = l_Undef;
-            captured([&] { r = h.verered(h.S, assumptions, h.relax); });
+            captureStdout([&] { r = h.verered(h.S, assumptions, h.relax); });
             if (r != l_True) continue;  // the assumption made it unsatisfiable
             ASSERT_EQ(assumptions.size(), 1);
             EXPECT_EQ(assumptions[0], first);
@@ -254,8 +163,8 @@ TEST(Verered, KeepsOnlyModelsAndRestoresState) {
             EXPECT_FALSE(z->conservative);
             EXPECT_EQ(h.S->preferredPolarity.size(), 0);
             EXPECT_EQ(h.S->conflictBudget, -1);
-            EXPECT_EQ(h.model.size(), c.allVars ? h.S->nVars() : spec.vars);
-            EXPECT_GE(h.savedModelCost, bruteForce(spec));
+            EXPECT_EQ(h.model.size(), c.allVars ? h.S->nVars() : table.vars);
+            EXPECT_GE(h.savedModelCost, bruteForceOptimum(table));
         }
     }
 }
@@ -267,11 +176,11 @@ TEST(Verered, LowModelRateSwitchesItselfOffForGood) {
     Host h({3, {{1, 2, 3}}, {{1, {-1}}, {1, {-2}}, {1, {-3}}}, {}});
     vec<Lit> none;
     lbool r = l_Undef;
-    captured([&] { r = h.verered(h.S, none, h.relax); });
+    captureStdout([&] { r = h.verered(h.S, none, h.relax); });
     EXPECT_EQ(r, l_True);
     EXPECT_EQ(z->ms_max_epochs, 0);
     const uint64_t saves = h.modelCounter;
-    captured([&] { r = h.verered(h.S, none, h.relax); });
+    captureStdout([&] { r = h.verered(h.S, none, h.relax); });
     EXPECT_EQ(r, l_True);
     EXPECT_EQ(h.modelCounter, saves);  // a plain call saves nothing
 }
@@ -283,8 +192,8 @@ TEST(Verered, LocalSearchRunsOncePerProcess) {
     // Every soft clause can be satisfied: the local search ends at cost 0.
     Host h({3, {{1, 2}}, {{1, {1}}, {1, {2}}, {1, {3}}}, {}});
     vec<Lit> none;
-    std::string first = captured([&] { h.verered(h.S, none, h.relax); });
-    std::string second = captured([&] { h.verered(h.S, none, h.relax); });
+    std::string first = captureStdout([&] { h.verered(h.S, none, h.relax); });
+    std::string second = captureStdout([&] { h.verered(h.S, none, h.relax); });
     EXPECT_NE(first.find("c tavik-fps search done!"), std::string::npos) << first;
     EXPECT_EQ(second.find("tavik"), std::string::npos) << second;
     EXPECT_TRUE(using_tavik);
@@ -332,50 +241,6 @@ struct Probe : OBV {
     using OBV::failedIterations;
 };
 
-struct ChildRun {
-    int status = -1;
-    std::string out;
-};
-
-ChildRun inChild(const std::function<void()>& fn) {
-    char path[] = "/tmp/unit_obv_XXXXXX";
-    int fd = mkstemp(path);
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fd, STDOUT_FILENO);
-        alarm(60);
-        fn();
-        fflush(stdout);
-        _exit(0);
-    }
-    int ws = 0;
-    waitpid(pid, &ws, 0);
-    ChildRun r;
-    r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    FILE* in = fopen(path, "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, in)) > 0) r.out.append(buf, n);
-    fclose(in);
-    close(fd);
-    unlink(path);
-    return r;
-}
-
-// The cost of the answer's "v" line, UINT64_MAX without one.
-uint64_t answerCost(const Spec& spec, const std::string& out) {
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, 2, "v ") != 0) continue;
-        std::vector<bool> value(spec.vars);
-        for (int v = 0; v < spec.vars; v++) value[v] = line[2 + v] == '1';
-        return costOf(spec, value);
-    }
-    return UINT64_MAX;
-}
-
 }  // namespace
 
 TEST(OBV, SkipPercent) {
@@ -405,17 +270,19 @@ TEST(OBV, SkipPercent) {
 TEST(OBV, Runs) {
     struct Case {
         const char* name;
-        Spec spec;
+        FormulaTable table;
         std::function<void(Zuzi*)> options;
         int iterations;
         int status;
     };
-    const Spec allSatisfiable{3, {{1, 2}}, {{1, {1}}, {1, {2}}, {1, {3}}}, {}};
-    const Spec triangle{3, {{1, 2, 3}}, {{1, {-1}}, {1, {-2}}, {1, {-3}}, {1, {1, 2}}, {1, {-1, -3}}}, {}};
+    const FormulaTable allSatisfiable{3, {{1, 2}}, {{1, {1}}, {1, {2}}, {1, {3}}}, {}};
+    const FormulaTable triangle{
+        3, {{1, 2, 3}}, {{1, {-1}}, {1, {-2}}, {1, {-3}}, {1, {1, 2}}, {1, {-1, -3}}}, {}};
     // The cheapest model falsifies three light soft clauses; a bound on the
     // number of falsified clauses would cut it off.
-    const Spec weighted{3, {{1, 2, 3}}, {{5, {-1}}, {2, {-2}}, {2, {-3}}, {1, {1}}, {1, {2, 3}}}, {}};
-    const Spec capped{5, {{1, 2, 3, 4, 5}}, {{1, {1}}, {1, {2}}, {1, {3}}, {1, {4}}, {1, {5}}}, {{{1, 2, 3, 4, 5}, 2}}};
+    const FormulaTable weighted{3, {{1, 2, 3}}, {{5, {-1}}, {2, {-2}}, {2, {-3}}, {1, {1}}, {1, {2, 3}}}, {}};
+    const FormulaTable capped{
+        5, {{1, 2, 3, 4, 5}}, {{1, {1}}, {1, {2}}, {1, {3}}, {1, {4}}, {1, {5}}}, {{{1, 2, 3, 4, 5}, 2}}};
     auto passes = [](Zuzi* z) {
         z->mrs_dozovu_size_switch_to_complete = 0;
         z->mrs_dozovu_verered_regulate_strat = 0;
@@ -444,18 +311,18 @@ TEST(OBV, Runs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChildRun r = inChild([&] {
+        ChildResult r = runSearchInChild([&] {
             defaultZuzi();
             c.options(Zuzi::Instance());
             OBV alg(settings(c.iterations));
-            alg.problem = build(c.spec);
+            alg.problem = build(c.table);
             alg.upperBound = alg.problem->getSumWeights();
             alg.printModelAtEnd = true;
             alg.search();
         });
         ASSERT_EQ(r.status, c.status) << r.out;
         if (c.status == 30) {
-            EXPECT_EQ(answerCost(c.spec, r.out), bruteForce(c.spec)) << r.out;
+            EXPECT_EQ(answerCost(c.table, r.out), bruteForceOptimum(c.table)) << r.out;
         }
     }
 }

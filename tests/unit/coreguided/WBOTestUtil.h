@@ -8,17 +8,14 @@
 
 #include "Alg_WBO.h"
 #include "Zuzi.h"
+#include "test_harness.h"
 
 namespace wbotest {
 
 using namespace Corvalt;
 using namespace sarnek;
 
-inline vec<Lit> clause(std::initializer_list<int> dimacs) {
-    vec<Lit> c;
-    for (int d : dimacs) c.push(mkLit(d > 0 ? d - 1 : -d - 1, d < 0));
-    return c;
-}
+using harness::clause;
 
 struct ExposedWBO : WBO {
     ExposedWBO(int strategy, bool symmetry, int limit)
@@ -63,17 +60,9 @@ struct Fixture {
         Zuzi* z = Zuzi::Instance();
         z->conservative = false;
         z->print_every_model = 0;
-        f = alg.problem = new MaxSATFormula();
-        for (int i = 0; i < nVars; i++) f->newVar();
-        f->setInitialVars(nVars);
-        for (auto& s : softs) {
-            vec<Lit> c;
-            for (int d : s.second) c.push(mkLit(d > 0 ? d - 1 : -d - 1, d < 0));
-            f->addSoftClause(s.first, c);
-            f->setMaximumWeight(s.first);
-            f->updateSumWeights(s.first);
-        }
-        f->setProblemType(f->getMaximumWeight() == 1 ? 0 : 1);
+        harness::FormulaTable table{nVars, {}, {}, {}};
+        for (auto& s : softs) table.soft.push_back({s.first, s.second});
+        f = alg.problem = harness::build(table);
         alg.upperBound = f->getSumWeights();
         alg.currentWeight = f->getMaximumWeight();
         if (!prepare) return;  // search() does the rest itself

@@ -2,30 +2,21 @@
 // reaches the number of relaxed literals, the refusal of weighted input and
 // the runs whose output the random differential runs do not pin.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "Alg_MSU3.h"
 #include "Zuzi.h"
+#include "test_harness.h"
 
 using namespace Corvalt;
 using namespace sarnek;
+using namespace harness;
 
 namespace {
 
-struct Formula {
-    int vars = 0;
-    std::vector<std::vector<int>> hard;
-    std::vector<std::pair<uint64_t, std::vector<int>>> soft;
-};
-
-vec<Lit> lits(const std::vector<int>& dimacs) {
-    vec<Lit> c;
-    for (int d : dimacs) c.push(mkLit(d > 0 ? d - 1 : -d - 1, d < 0));
-    return c;
-}
+using Formula = FormulaTable;
 
 struct Probe : MSU3 {
     explicit Probe(const Formula& in) : MSU3(AlgorithmSettings()) {
@@ -33,16 +24,7 @@ struct Probe : MSU3 {
         z->print_every_model = 0;
         z->conservative = false;
         z->conservative_use_all_vars = false;
-        problem = new MaxSATFormula();
-        for (int i = 0; i < in.vars; i++) problem->newVar();
-        problem->setInitialVars(in.vars);
-        for (const auto& h : in.hard) problem->addHardClause(lits(h));
-        for (const auto& s : in.soft) {
-            problem->addSoftClause(s.first, lits(s.second));
-            problem->updateSumWeights(s.first);
-            problem->setMaximumWeight(s.first);
-        }
-        problem->setProblemType(problem->nSoft() > 0 && problem->getMaximumWeight() == 1 ? 0 : 1);
+        problem = build(in);
         upperBound = problem->getSumWeights();
         printModelAtEnd = true;
     }
@@ -74,12 +56,6 @@ Formula units(int n) {
         f.soft.push_back({1, {i}});
     }
     return f;
-}
-
-void runSearch(MSU3* alg) {
-    fflush(stdout);
-    dup2(2, 1);
-    alg->search();
 }
 
 }  // namespace
@@ -137,14 +113,15 @@ TEST(MSU3Core, NewlyRelaxedClausesAreJoined) {
 
 TEST(MSU3Run, WeightedInputIsRefusedBeforeTheSettings) {
     Formula weighted = units(2);
-    weighted.soft[1].first = 3;
+    weighted.soft[1].weight = 3;
     Formula noSoft;
     noSoft.vars = 1;
     noSoft.hard.push_back({1});
     for (const Formula* f : {&weighted, &noSoft}) {
         Probe alg(*f);
-        EXPECT_EXIT(runSearch(&alg), testing::ExitedWithCode(50),
-                    "^Error: Currently algorithm MSU3 does not support weighted MaxSAT instances.\ns UNKNOWN\n$");
+        EXPECT_EXIT(
+            searchInDeathTest(&alg), testing::ExitedWithCode(50),
+            "^Error: Currently algorithm MSU3 does not support weighted MaxSAT instances.\ns UNKNOWN\n$");
     }
 }
 
@@ -167,6 +144,6 @@ TEST(MSU3Run, Endings) {
     };
     for (const Case& c : cases) {
         Probe alg(c.f);
-        EXPECT_EXIT(runSearch(&alg), testing::ExitedWithCode(c.code), c.tail);
+        EXPECT_EXIT(searchInDeathTest(&alg), testing::ExitedWithCode(c.code), c.tail);
     }
 }

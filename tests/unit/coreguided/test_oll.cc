@@ -3,7 +3,6 @@
 // cardinality encodings, and whole runs on weight patterns that random
 // instances rarely produce (all weights equal, lexicographic weights).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <random>
@@ -13,38 +12,15 @@
 
 #include "Alg_OLL.h"
 #include "Zuzi.h"
+#include "test_harness.h"
 
 using namespace Corvalt;
 using namespace sarnek;
+using namespace harness;
 
 namespace {
 
-struct Instance {
-    int vars = 0;
-    std::vector<std::vector<int>> hard;
-    std::vector<std::pair<uint64_t, std::vector<int>>> soft;
-};
-
-vec<Lit> clause(const std::vector<int>& dimacs) {
-    vec<Lit> c;
-    for (int d : dimacs) c.push(mkLit(d > 0 ? d - 1 : -d - 1, d < 0));
-    return c;
-}
-
-// The formula as the driver hands it over.
-MaxSATFormula* makeFormula(const Instance& in) {
-    MaxSATFormula* f = new MaxSATFormula();
-    for (int i = 0; i < in.vars; i++) f->newVar();
-    f->setInitialVars(in.vars);
-    for (const auto& h : in.hard) f->addHardClause(clause(h));
-    for (const auto& s : in.soft) {
-        f->addSoftClause(s.first, clause(s.second));
-        f->updateSumWeights(s.first);
-        f->setMaximumWeight(s.first);
-    }
-    f->setProblemType(f->nSoft() > 0 && f->getMaximumWeight() == 1 ? 0 : 1);
-    return f;
-}
+using Instance = FormulaTable;
 
 void resetZuzi() {
     Zuzi* z = Zuzi::Instance();
@@ -61,7 +37,7 @@ struct Probe : OLL {
               return s;
           }()) {
         resetZuzi();
-        problem = makeFormula(in);
+        problem = build(in);
         upperBound = problem->getSumWeights();
         printModelAtEnd = true;
     }
@@ -329,34 +305,6 @@ TEST(OLLStrata, SortedWalkAgreesWithRescanning) {
 
 namespace {
 
-void runSearch(OLL* alg) {
-    fflush(stdout);
-    dup2(2, 1);
-    alg->search();
-}
-
-// The optimum by enumeration; -1 when the hard clauses have no model.
-int64_t bruteForce(const Instance& in) {
-    int64_t best = -1;
-    for (uint32_t m = 0; m < (1u << in.vars); m++) {
-        auto holds = [&](const std::vector<int>& c) {
-            for (int d : c) {
-                bool v = (m >> (std::abs(d) - 1)) & 1;
-                if (v == (d > 0)) return true;
-            }
-            return false;
-        };
-        bool ok = true;
-        for (const auto& h : in.hard) ok = ok && holds(h);
-        if (!ok) continue;
-        int64_t cost = 0;
-        for (const auto& s : in.soft)
-            if (!holds(s.second)) cost += (int64_t)s.first;
-        if (best < 0 || cost < best) best = cost;
-    }
-    return best;
-}
-
 std::vector<int> randomClause(std::mt19937& rng, int vars, int len) {
     std::vector<int> c;
     for (int i = 0; i < len; i++) {
@@ -379,13 +327,13 @@ Instance randomInstance(std::mt19937& rng, Pick pick) {
 }
 
 void expectOptimum(const Instance& in, const std::string& what) {
-    const int64_t opt = bruteForce(in);
+    const uint64_t opt = bruteForceOptimum(in);
     Probe alg(in);
-    if (opt < 0) {
-        EXPECT_EXIT(runSearch(&alg), testing::ExitedWithCode(20), "\ns UNSATISFIABLE\n") << what;
+    if (opt == kInfeasible) {
+        EXPECT_EXIT(searchInDeathTest(&alg), testing::ExitedWithCode(20), "\ns UNSATISFIABLE\n") << what;
     } else {
         const std::string last = "\no " + std::to_string(opt) + "\ns OPTIMUM FOUND\nv ";
-        EXPECT_EXIT(runSearch(&alg), testing::ExitedWithCode(30), last) << what;
+        EXPECT_EXIT(searchInDeathTest(&alg), testing::ExitedWithCode(30), last) << what;
     }
 }
 
@@ -419,14 +367,14 @@ TEST(OLLRun, FirstModelOfCostZeroEndsAtOnce) {
     Instance in = units({1, 1});
     in.hard = {{1}, {2}};
     Probe alg(in);
-    EXPECT_EXIT(runSearch(&alg), testing::ExitedWithCode(30), "\\|\no 0\ns OPTIMUM FOUND\nv 11\n$");
+    EXPECT_EXIT(searchInDeathTest(&alg), testing::ExitedWithCode(30), "\\|\no 0\ns OPTIMUM FOUND\nv 11\n$");
 }
 
 // Only the totalizer is supported; the refusal comes before the settings.
 TEST(OLLRun, OtherCardinalityEncodingsAreRefused) {
     for (int enc : {0, 2}) {
         Probe alg(units({1, 2}), enc);
-        EXPECT_EXIT(runSearch(&alg), testing::ExitedWithCode(50),
+        EXPECT_EXIT(searchInDeathTest(&alg), testing::ExitedWithCode(50),
                     "^Error: Currently algorithm MSU3 with iterative encoding only supports the totalizer "
                     "encoding.\ns UNKNOWN\n$");
     }

@@ -3,7 +3,6 @@
 // "o" lines carry the cost in the weights as read, and an optimum is
 // claimed only when no weight changed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "Alg_OLL_Mod.h"
 #include "Zuzi.h"
+#include "test_harness.h"
 
 using namespace Corvalt;
 using namespace sarnek;
@@ -21,21 +21,13 @@ namespace {
 // units fix every variable, so the only model falsifies exactly the soft
 // clauses whose variable is fixed false.
 MaxSATFormula* fixedFormula(const std::vector<uint64_t>& weights, const std::vector<bool>& value) {
-    MaxSATFormula* f = new MaxSATFormulaExtended();
-    const int n = (int)weights.size();
-    for (int i = 0; i < n; i++) f->newVar();
-    f->setInitialVars(n);
-    for (int i = 0; i < n; i++) {
-        vec<Lit> h, s;
-        h.push(mkLit(i, !value[i]));
-        f->addHardClause(h);
-        s.push(mkLit(i));
-        f->addSoftClause(weights[i], s);
-        f->updateSumWeights(weights[i]);
-        f->setMaximumWeight(weights[i]);
+    harness::FormulaTable table;
+    for (size_t i = 0; i < weights.size(); i++) {
+        table.vars++;
+        table.hard.push_back({value[i] ? table.vars : -table.vars});
+        table.soft.push_back({weights[i], {table.vars}});
     }
-    f->setProblemType(f->getMaximumWeight() == 1 ? 0 : 1);
-    return f;
+    return harness::buildExtended(table);
 }
 
 struct Case {
@@ -65,9 +57,7 @@ void run(const Case& c) {
     alg->upperBound = alg->problem->getSumWeights();
     alg->initializeCluster();
     alg->printModelAtEnd = true;
-    fflush(stdout);
-    dup2(2, 1);
-    alg->search();
+    harness::searchInDeathTest(alg);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // ties, ownership of its nodes), the orders of the sequential strategies,
 // sizes of 10^5 partitions, and the refusals of the search.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -16,23 +15,15 @@
 
 #include "Alg_PartMSU3.h"
 #include "Zuzi.h"
+#include "test_harness.h"
 
 using namespace Corvalt;
 using namespace sarnek;
+using namespace harness;
 
 namespace {
 
-struct Formula {
-    int vars = 0;
-    std::vector<std::vector<int>> hard;
-    std::vector<std::pair<uint64_t, std::vector<int>>> soft;
-};
-
-vec<Lit> lits(const std::vector<int>& dimacs) {
-    vec<Lit> c;
-    for (int d : dimacs) c.push(mkLit(d > 0 ? d - 1 : -d - 1, d < 0));
-    return c;
-}
+using Formula = FormulaTable;
 
 using TreeNode = PartMSU3::TreeNode;
 
@@ -49,16 +40,7 @@ struct Probe : PartMSU3 {
         z->print_every_model = 0;
         z->conservative = false;
         z->conservative_use_all_vars = false;
-        problem = new MaxSATFormula();
-        for (int i = 0; i < in.vars; i++) problem->newVar();
-        problem->setInitialVars(in.vars);
-        for (const auto& h : in.hard) problem->addHardClause(lits(h));
-        for (const auto& s : in.soft) {
-            problem->addSoftClause(s.first, lits(s.second));
-            problem->updateSumWeights(s.first);
-            problem->setMaximumWeight(s.first);
-        }
-        problem->setProblemType(problem->nSoft() > 0 && problem->getMaximumWeight() == 1 ? 0 : 1);
+        problem = build(in);
         upperBound = problem->getSumWeights();
         printModelAtEnd = true;
     }
@@ -171,12 +153,6 @@ std::vector<std::vector<int>> leafParts(const std::deque<TreeNode*>& queue) {
     std::vector<std::vector<int>> out;
     for (TreeNode* n : queue) out.push_back(toStd(n->parts));
     return out;
-}
-
-void runSearch(MaxSAT* alg) {
-    fflush(stdout);
-    dup2(2, 1);
-    alg->search();
 }
 
 }  // namespace
@@ -460,12 +436,12 @@ TEST(Partitioning, RandomFormulasAreCoveredExactlyOnce) {
         Solver S;
         for (int v = 0; v < f.vars; v++) S.newVar();
         for (const auto& h : f.hard) {
-            lits(h).copyTo(S.scratchClause);
+            harness::clause(h).copyTo(S.scratchClause);
             S.addClause_(S.scratchClause);
         }
         auto live = [&](const std::vector<int>& c) {
             bool open = false;
-            for (Lit l : toStd(lits(c))) {
+            for (Lit l : toStd(harness::clause(c))) {
                 if (S.value(l) == l_True) return false;
                 if (S.value(l) == l_Undef) open = true;
             }
@@ -479,7 +455,7 @@ TEST(Partitioning, RandomFormulasAreCoveredExactlyOnce) {
             }
         }
         for (size_t s = 0; s < f.soft.size(); s++) {
-            EXPECT_EQ(softSeen[s], live(f.soft[s].second) ? 1 : 0) << "soft " << s;
+            EXPECT_EQ(softSeen[s], live(f.soft[s].lits) ? 1 : 0) << "soft " << s;
             if (softSeen[s] == 0) {
                 EXPECT_EQ(p.softPartition[s], -1);
             }
@@ -731,7 +707,7 @@ TEST(LargeSplits, HubHandedAlongSingles) {
 
 TEST(PartMSU3Run, RefusalsBeforeAnythingIsPrinted) {
     Formula weighted = unitSofts(2);
-    weighted.soft[1].first = 3;
+    weighted.soft[1].weight = 3;
     Formula noSoft;
     noSoft.vars = 1;
     noSoft.hard.push_back({1});
@@ -753,7 +729,7 @@ TEST(PartMSU3Run, RefusalsBeforeAnythingIsPrinted) {
     const Formula unweighted = unitSofts(2);
     for (const Case& c : cases) {
         Probe alg(c.f ? *c.f : unweighted, 2, c.strategy, c.card);
-        EXPECT_EXIT(runSearch(&alg), testing::ExitedWithCode(50), c.expected);
+        EXPECT_EXIT(searchInDeathTest(&alg), testing::ExitedWithCode(50), c.expected);
     }
 }
 
@@ -767,7 +743,7 @@ TEST(PartMSU3Run, NoPartitionEndsWithTheOptimum) {
     for (int strategy : {0, 1, 2})
         for (int graph : {0, 1, 2}) {
             Probe alg(f, graph, strategy);
-            EXPECT_EXIT(runSearch(&alg), testing::ExitedWithCode(30),
+            EXPECT_EXIT(searchInDeathTest(&alg), testing::ExitedWithCode(30),
                         "Number of partitions: +0 [^\n]*\n.*\no 2\ns OPTIMUM FOUND\n");
         }
 }
@@ -782,7 +758,7 @@ TEST(PartMSU3Run, TwoCommunities) {
     for (int strategy : {0, 1, 2})
         for (int graph : {0, 1, 2}) {
             Probe alg(f, graph, strategy);
-            EXPECT_EXIT(runSearch(&alg), testing::ExitedWithCode(30), "\no 2\ns OPTIMUM FOUND\n")
+            EXPECT_EXIT(searchInDeathTest(&alg), testing::ExitedWithCode(30), "\no 2\ns OPTIMUM FOUND\n")
                 << strategy << " " << graph;
         }
 }

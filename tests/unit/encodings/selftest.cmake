@@ -2,7 +2,7 @@
 # modes through the driver.
 if(TARGET sarnek_selftest)
   add_executable(unit_selftest ${CMAKE_CURRENT_LIST_DIR}/test_selftests.cc)
-  target_link_libraries(unit_selftest PRIVATE sarnek_selftest GTest::gtest_main)
+  target_link_libraries(unit_selftest PRIVATE sarnek_selftest tavik_test_harness GTest::gtest_main)
   add_test(NAME unit_selftest COMMAND unit_selftest)
   set_tests_properties(unit_selftest PROPERTIES LABELS unit)
 

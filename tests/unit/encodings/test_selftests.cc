@@ -8,33 +8,12 @@
 #include <vector>
 
 #include "EncodingSelfTests.h"
+#include "test_harness.h"
 
 namespace {
 
-using Corvalt::Lit;
-using Corvalt::mkLit;
-using Corvalt::vec;
-
-// vars variables; soft clauses (weight, literals); hard clauses.
-struct Formula {
-    int vars;
-    std::vector<std::pair<uint64_t, std::vector<int>>> soft;
-    std::vector<std::vector<int>> hard;
-};
-
-void fill(sarnek::MaxSATFormula& F, const Formula& f) {
-    for (int i = 0; i < f.vars; i++) F.newVar();
-    for (const auto& s : f.soft) {
-        vec<Lit> c;
-        for (int d : s.second) c.push(mkLit(std::abs(d) - 1, d < 0));
-        F.addSoftClause(s.first, c);
-    }
-    for (const auto& h : f.hard) {
-        vec<Lit> c;
-        for (int d : h) c.push(mkLit(std::abs(d) - 1, d < 0));
-        F.addHardClause(c);
-    }
-}
+using harness::addToFormula;
+using harness::FormulaTable;
 
 std::string lastLine(const std::string& out) {
     size_t end = out.size();
@@ -46,18 +25,18 @@ std::string lastLine(const std::string& out) {
 
 // Weights 3, 3, 4, 6, 1 on variables 1..5; variables 1 and 2 forced: the
 // forced weight is 6.
-const Formula dump = {5, {{3, {1}}, {3, {2}}, {4, {3}}, {6, {4}}, {1, {5}}}, {{1}, {2}}};
-const Formula noSoft = {2, {}, {{1}, {-2}}};
+const FormulaTable dump = {5, {{1}, {2}}, {{3, {1}}, {3, {2}}, {4, {3}}, {6, {4}}, {1, {5}}}};
+const FormulaTable noSoft = {2, {{1}, {-2}}, {}};
 // Literals on variables beyond the soft-clause count, an empty soft clause,
 // a hard clause of several literals (its first one is forced). The forced
 // weight is 5.
-const Formula notDump = {8, {{5, {7, 2}}, {2, {}}, {4, {-8}}}, {{7, 1}, {3}}};
-const Formula emptyHard = {2, {{1, {1}}, {1, {2}}}, {{}}};
+const FormulaTable notDump = {8, {{7, 1}, {3}}, {{5, {7, 2}}, {2, {}}, {4, {-8}}}};
+const FormulaTable emptyHard = {2, {{}}, {{1, {1}}, {1, {2}}}};
 
 TEST(FormulaSelfTest, Verdicts) {
     struct Case {
         const char* name;
-        const Formula* f;
+        const FormulaTable* f;
         uint64_t rhs, rhs2, nsoft;  // rhs2 0: the one-tree test
         const char* verdict;
     } cases[] = {
@@ -79,7 +58,7 @@ TEST(FormulaSelfTest, Verdicts) {
     };
     for (const Case& c : cases) {
         sarnek::MaxSATFormula F;
-        fill(F, *c.f);
+        addToFormula(F, *c.f);
         testing::internal::CaptureStdout();
         if (c.rhs2 == 0)
             test_encoding(&F, c.rhs);
@@ -92,7 +71,7 @@ TEST(FormulaSelfTest, Verdicts) {
 
 TEST(FormulaSelfTest, OneTreeOutput) {
     sarnek::MaxSATFormula F;
-    fill(F, dump);
+    addToFormula(F, dump);
     testing::internal::CaptureStdout();
     test_encoding(&F, 6);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Adding assumptions\nEncoded\nSAT\n");

@@ -19,17 +19,14 @@
 #include "ParserWCNF.h"
 #include "Tavik.h"
 #include "Zuzi.h"
+#include "test_harness.h"
 
 using namespace Corvalt;
 using namespace sarnek;
 
 namespace {
 
-vec<Lit> clause(std::initializer_list<int> dimacs) {
-    vec<Lit> c;
-    for (int d : dimacs) c.push(mkLit(d > 0 ? d - 1 : -d - 1, d < 0));
-    return c;
-}
+using harness::clause;
 
 void resetZuzi() {
     Zuzi* z = Zuzi::Instance();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "InputTestUtil.h"
 #include "MaxSATFormula.h"
+#include "test_harness.h"
 
 using namespace sarnek;
 using Corvalt::Lit;
@@ -15,11 +15,7 @@ using Corvalt::vec;
 
 namespace {
 
-vec<Lit> lits(std::initializer_list<int> dimacs) {
-    vec<Lit> v;
-    for (int d : dimacs) v.push(mkLit(std::abs(d) - 1, d < 0));
-    return v;
-}
+using harness::clause;
 
 std::string show(const vec<Lit>& ls) {
     std::string s;
@@ -55,7 +51,7 @@ PB* makePB(std::initializer_list<uint64_t> coeffs, std::initializer_list<int> di
            bool sign) {
     PB* p = new PB();
     for (uint64_t c : coeffs) p->coeffs.push(c);
-    lits(dimacs).copyTo(p->lits);
+    clause(dimacs).copyTo(p->lits);
     p->rhs = rhs;
     p->sign = sign;
     return p;
@@ -90,7 +86,7 @@ TEST(Formula, WeightSumAndMaximumLeaveTheHardWeightOut) {
 // Costs are printed as signed 64-bit numbers, so a sum of 2^63 must be
 // refused rather than wrapped.
 TEST(Formula, WeightSumOf2To63IsAnInputError) {
-    auto r = testutil::runInChild([] {
+    auto r = harness::runInChild([] {
         MaxSATFormula f;
         f.updateSumWeights(MaxSATFormula::kMaxSumWeights);
         printf("c reached 2^63-1\n");
@@ -123,9 +119,9 @@ TEST(Formula, VariablesAndNames) {
 
 TEST(Formula, CountsFollowTheAdders) {
     MaxSATFormula f;
-    f.addHardClause(lits({1, -2}));
-    f.addSoftClause(4, lits({3}));
-    f.addSoftClause(2, lits({1, 2, 3}), lits({4}));
+    f.addHardClause(clause({1, -2}));
+    f.addSoftClause(4, clause({3}));
+    f.addSoftClause(2, clause({1, 2, 3}), clause({4}));
     EXPECT_EQ(f.nHard(), 1);
     EXPECT_EQ(f.nSoft(), 2);
     EXPECT_EQ(f.nTotalLitCount(), 3u);  // the relaxed clause does not count
@@ -165,7 +161,7 @@ TEST(Formula, PBConstraintsAreFiledInTheirCheapestForm) {
         MaxSATFormula f;
         PB* p = new PB();
         for (uint64_t x : c.coeffs) p->coeffs.push(x);
-        for (int d : c.lits) p->lits.push(mkLit(std::abs(d) - 1, d < 0));
+        for (int d : c.lits) p->lits.push(harness::lit(d));
         p->rhs = c.rhs;
         p->sign = c.sign;
         f.addPBConstraint(p);
@@ -198,7 +194,7 @@ TEST(Formula, FlipSignOutside64BitsIsAnInputError) {
         {"sum minus a negative bound", {uint64_t(INT64_MAX) - 1}, -2},
     };
     for (const auto& c : cases) {
-        auto r = testutil::runInChild([&] {
+        auto r = harness::runInChild([&] {
             PB p;
             for (uint64_t x : c.coeffs) {
                 p.coeffs.push(x);
@@ -214,13 +210,14 @@ TEST(Formula, FlipSignOutside64BitsIsAnInputError) {
 }
 
 TEST(Formula, TrivialAndImpossibleConstraintsAreRecognised) {
-    Card impossible(lits({1, 2}), -1, false), always(lits({1, 2}), 2, false), real(lits({1, 2}), 1, false);
+    Card impossible(clause({1, 2}), -1, false), always(clause({1, 2}), 2, false),
+        real(clause({1, 2}), 1, false);
     EXPECT_TRUE(impossible.neverHolds());
     EXPECT_FALSE(impossible.alwaysHolds());
     EXPECT_TRUE(always.alwaysHolds());
     EXPECT_FALSE(real.neverHolds() || real.alwaysHolds());
 
-    Card atLeast(lits({1, 2, 3}), 2, true);  // at least 2 of 3 true
+    Card atLeast(clause({1, 2, 3}), 2, true);  // at least 2 of 3 true
     EXPECT_EQ(show(atLeast.lits), "-1 -2 -3");
     EXPECT_EQ(atLeast.rhs, 1);
 
@@ -274,10 +271,10 @@ TEST(Formula, CopyDropsRelaxationAndConstraints) {
     MaxSATFormula f;
     for (int i = 0; i < 3; i++) f.newVar();
     f.setHardWeight(100);
-    f.addSoftClause(4, lits({1, 2}), lits({3}));  // not counted in the literal total
+    f.addSoftClause(4, clause({1, 2}), clause({3}));  // not counted in the literal total
     f.updateSumWeights(4);
     f.setMaximumWeight(4);
-    f.addHardClause(lits({-1}));
+    f.addHardClause(clause({-1}));
     f.newVarName("n");
     PB* p = makePB({1, 1}, {1, 2}, 2, false);
     f.addPBConstraint(p);
@@ -309,7 +306,7 @@ TEST(Formula, SortMovesWholeSoftClauses) {
     for (uint64_t w : weights) {
         vec<Lit> cl;
         for (uint64_t i = 0; i < w % 4 + 1; i++) cl.push(mkLit(int(w), false));
-        f.addSoftClause(w, cl, lits({int(w) + 100}));
+        f.addSoftClause(w, cl, clause({int(w) + 100}));
         f.getSoftClause(f.nSoft() - 1).assumptionLit = mkLit(int(w) + 200);
     }
     f.sortSoftClauses();

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "InputTestUtil.h"
 #include "MaxSATFormula.h"
 #include "ParserPB.h"
+#include "test_harness.h"
 
 using namespace sarnek;
 using Corvalt::Lit;
-using testutil::ChildResult;
+using harness::ChildResult;
 
 namespace {
 
@@ -63,7 +63,7 @@ void readInto(const std::string& path, MaxSATFormula& f) {
 std::string readText(const std::string& text) {
     static int n = 0;
     MaxSATFormula f;
-    readInto(testutil::writeFile("opb" + std::to_string(n++) + ".opb", text), f);
+    readInto(harness::writeFile("opb" + std::to_string(n++) + ".opb", text), f);
     return dump(f);
 }
 
@@ -137,7 +137,7 @@ TEST(ParserPB, FiledConstraintsMeanTheLine) {
                     std::to_string(i + 1) + " ";
         line += std::string(c.op) + " " + std::to_string(c.rhs) + " ;\n";
         MaxSATFormula f;
-        readInto(testutil::writeFile("sem" + std::to_string(n++) + ".opb", line), f);
+        readInto(harness::writeFile("sem" + std::to_string(n++) + ".opb", line), f);
         ASSERT_EQ(f.nVars(), 3) << line;
 
         for (int a = 0; a < 8; a++) {
@@ -183,8 +183,8 @@ TEST(ParserPB, FileOfAPageMultipleIsReadSafely) {
 }
 
 TEST(ParserPB, InfoLinesComeFirst) {
-    std::string path = testutil::writeFile("info.opb", "+1 x1 >= 1 ;\n");
-    ChildResult r = testutil::runInChild([&] {
+    std::string path = harness::writeFile("info.opb", "+1 x1 >= 1 ;\n");
+    ChildResult r = harness::runInChild([&] {
         MaxSATFormula f;
         ParserPB reader(&f);
         reader.parse(path.c_str());
@@ -194,9 +194,9 @@ TEST(ParserPB, InfoLinesComeFirst) {
 }
 
 TEST(ParserPB, MalformedInputEndsWithStatus50) {
-    const std::string missing = testutil::tempDir() + "/no-such-file.opb";
-    const std::string empty = testutil::writeFile("empty.opb", "");
-    const std::string dir = testutil::tempDir();
+    const std::string missing = harness::tempDir() + "/no-such-file.opb";
+    const std::string empty = harness::writeFile("empty.opb", "");
+    const std::string dir = harness::tempDir();
     const struct {
         const char* what;
         std::string pathOrText;
@@ -254,8 +254,8 @@ TEST(ParserPB, MalformedInputEndsWithStatus50) {
     int n = 0;
     for (const auto& c : cases) {
         std::string path =
-            c.isPath ? c.pathOrText : testutil::writeFile("err" + std::to_string(n++) + ".opb", c.pathOrText);
-        ChildResult r = testutil::runInChild([&] {
+            c.isPath ? c.pathOrText : harness::writeFile("err" + std::to_string(n++) + ".opb", c.pathOrText);
+        ChildResult r = harness::runInChild([&] {
             MaxSATFormula f;
             ParserPB reader(&f);
             reader.parse(path.c_str());

@@ -5,12 +5,12 @@
 #include <random>
 #include <string>
 
-#include "InputTestUtil.h"
 #include "MaxSATFormula.h"
 #include "ParserWCNF.h"
+#include "test_harness.h"
 
 using namespace sarnek;
-using testutil::ChildResult;
+using harness::ChildResult;
 
 namespace {
 
@@ -25,7 +25,7 @@ void readInto(const std::string& path, MaxSATFormula& f) {
 }
 
 ChildResult readInChild(const std::string& path) {
-    return testutil::runInChild([&] {
+    return harness::runInChild([&] {
         gzFile in = gzopen(path.c_str(), "rb");
         if (in == nullptr) _exit(99);
         MaxSATFormula* f = new MaxSATFormula();
@@ -103,7 +103,7 @@ TEST(ParserWCNF, ReadsValidInput) {
     for (const ValidCase& c : kValid) {
         for (bool gz : {false, true}) {
             std::string path =
-                testutil::writeFile("valid" + std::to_string(n++) + (gz ? ".gz" : ""), c.text, gz);
+                harness::writeFile("valid" + std::to_string(n++) + (gz ? ".gz" : ""), c.text, gz);
             MaxSATFormula f;
             testing::internal::CaptureStdout();
             readInto(path, f);
@@ -155,7 +155,7 @@ TEST(ParserWCNF, MalformedInputEndsWithItsStatus) {
     for (const ErrorCase& c : kErrors) {
         for (bool gz : {false, true}) {
             std::string path =
-                testutil::writeFile("bad" + std::to_string(n++) + (gz ? ".gz" : ""), c.text, gz);
+                harness::writeFile("bad" + std::to_string(n++) + (gz ? ".gz" : ""), c.text, gz);
             ChildResult r = readInChild(path);
             std::string what = std::string(c.what) + (gz ? " (gzip)" : "");
             EXPECT_TRUE(r.exited) << what;
@@ -167,7 +167,7 @@ TEST(ParserWCNF, MalformedInputEndsWithItsStatus) {
 }
 
 TEST(ParserWCNF, SoftWeightsSummingTo2To63AreRefused) {
-    std::string path = testutil::writeFile("sum63", "p wcnf 1 2 5\n9223372036854775807 1 0\n1 -1 0\n");
+    std::string path = harness::writeFile("sum63", "p wcnf 1 2 5\n9223372036854775807 1 0\n1 -1 0\n");
     ChildResult r = readInChild(path);
     EXPECT_EQ(r.status, 50);
     EXPECT_EQ(r.out.compare(0, 9, "c Error: "), 0) << r.out;
@@ -182,7 +182,7 @@ TEST(ParserWCNF, ReadErrorsAreNotTheEndOfInput) {
     while (text.size() < 200000)
         text += std::to_string(rng() % 100 + 1) + " " + std::to_string(int(rng() % 500) + 1) + " -" +
                 std::to_string(int(rng() % 500) + 1) + " 0\n";
-    std::string good = testutil::readFile(testutil::writeFile("whole.gz", text, true));
+    std::string good = harness::readFile(harness::writeFile("whole.gz", text, true));
     ASSERT_GT(good.size(), 1000u);
 
     std::string truncated = good.substr(0, good.size() / 2);
@@ -198,12 +198,12 @@ TEST(ParserWCNF, ReadErrorsAreNotTheEndOfInput) {
         const char* what;
         std::string path;
     } cases[] = {
-        {"truncated", testutil::writeFile("truncated.gz", truncated)},
-        {"bad CRC", testutil::writeFile("badcrc.gz", badCrc)},
-        {"bad length", testutil::writeFile("badlen.gz", badLength)},
-        {"corrupt deflate data", testutil::writeFile("baddata.gz", badData)},
-        {"trailer missing", testutil::writeFile("notrailer.gz", noTrailer)},
-        {"directory", testutil::tempDir()},
+        {"truncated", harness::writeFile("truncated.gz", truncated)},
+        {"bad CRC", harness::writeFile("badcrc.gz", badCrc)},
+        {"bad length", harness::writeFile("badlen.gz", badLength)},
+        {"corrupt deflate data", harness::writeFile("baddata.gz", badData)},
+        {"trailer missing", harness::writeFile("notrailer.gz", noTrailer)},
+        {"directory", harness::tempDir()},
     };
     for (const auto& c : cases) {
         ChildResult r = readInChild(c.path);
@@ -249,7 +249,7 @@ TEST(ParserWCNF, NumbersAcrossBlockBoundaries) {
     }
     for (bool gz : {false, true}) {
         MaxSATFormula f;
-        readInto(testutil::writeFile(gz ? "big.gz" : "big", text, gz), f);
+        readInto(harness::writeFile(gz ? "big.gz" : "big", text, gz), f);
         EXPECT_EQ(f.nHard(), hard);
         EXPECT_EQ(f.nSoft(), soft);
         EXPECT_EQ(f.nVars(), vars);

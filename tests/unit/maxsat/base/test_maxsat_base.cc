@@ -5,17 +5,15 @@
 #include "EncodingTable.h"
 #include "MaxSAT.h"
 #include "Zuzi.h"
+#include "test_harness.h"
 
 using namespace Corvalt;
 using namespace sarnek;
 
 namespace {
 
-vec<Lit> clause(std::initializer_list<int> dimacs) {
-    vec<Lit> c;
-    for (int d : dimacs) c.push(mkLit(d > 0 ? d - 1 : -d - 1, d < 0));
-    return c;
-}
+using harness::captureStdout;
+using harness::clause;
 
 vec<lbool> values(std::initializer_list<int> v) {
     vec<lbool> m;
@@ -38,13 +36,6 @@ struct Fixture {
         z->skipPolaritySeeding = false;
     }
 };
-
-std::string captured(const std::function<void()>& f) {
-    testing::internal::CaptureStdout();
-    f();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
 
 }  // namespace
 
@@ -108,14 +99,14 @@ TEST(MaxSATBase, AnswerLines) {
         Fixture fx(3);
         fx.alg.printModelAtEnd = r.printModel;
         if (r.save) fx.alg.saveModel(values({0, 1, 2}), 4);
-        EXPECT_EQ(captured([&] { fx.alg.printAnswer(r.code); }), r.expected) << r.code;
+        EXPECT_EQ(captureStdout([&] { fx.alg.printAnswer(r.code); }), r.expected) << r.code;
     }
 }
 
 TEST(MaxSATBase, StatisticsComeFirstWithVerbosity) {
     Fixture fx(1);
     fx.alg.verbosityLevel = 1;
-    std::string out = captured([&] { fx.alg.printAnswer(40); });
+    std::string out = captureStdout([&] { fx.alg.printAnswer(40); });
     EXPECT_EQ(out.find("c\nc  Best solution:                     -\n"), 0u) << out;
     EXPECT_NE(out.find("c  Nb UNSAT calls:                    0\n"), std::string::npos);
     EXPECT_EQ(out.substr(out.size() - 12), "c\ns UNKNOWN\n");
@@ -125,9 +116,9 @@ TEST(MaxSATBase, EveryModelPrintedAsSaved) {
     Fixture fx(2);
     Zuzi::Instance()->print_every_model = 1;
     fx.alg.printModelAtEnd = true;
-    EXPECT_EQ(captured([&] { fx.alg.saveModel(values({0, 0}), 9); }), "s SATISFIABLE\no 9 \nv 11\n");
-    EXPECT_EQ(captured([&] { fx.alg.saveModel(values({1, 0}), 5); }), "o 5 \nv 01\n");
-    EXPECT_EQ(captured([&] { fx.alg.printAnswer(30); }), "");
+    EXPECT_EQ(captureStdout([&] { fx.alg.saveModel(values({0, 0}), 9); }), "s SATISFIABLE\no 9 \nv 11\n");
+    EXPECT_EQ(captureStdout([&] { fx.alg.saveModel(values({1, 0}), 5); }), "o 5 \nv 01\n");
+    EXPECT_EQ(captureStdout([&] { fx.alg.printAnswer(30); }), "");
     Zuzi::Instance()->print_every_model = 0;
 }
 
@@ -138,7 +129,7 @@ TEST(MaxSATBase, OpbModelLineAndObjectiveValue) {
     fx.alg.costOffset = -3;
     fx.alg.printModelAtEnd = true;
     fx.alg.saveModel(values({1, 0, 0}), 5);
-    EXPECT_EQ(captured([&] { fx.alg.printAnswer(30); }), "s OPTIMUM FOUND\no 2 \nv -x1 x2 \n");
+    EXPECT_EQ(captureStdout([&] { fx.alg.printAnswer(30); }), "s OPTIMUM FOUND\no 2 \nv -x1 x2 \n");
 }
 
 TEST(MaxSATBase, FullModelKeptWhenAsked) {
@@ -240,7 +231,7 @@ TEST(MaxSATBase, ReportModelCostLines) {
         Zuzi* z = Zuzi::Instance();
         z->print_every_model = c.everyModel;
         z->ms_verbosity = c.msVerbosity;
-        std::string out = captured([&] { fx.alg.reportModel(values({1, 0}), 7, c.line, c.keepCost); });
+        std::string out = captureStdout([&] { fx.alg.reportModel(values({1, 0}), 7, c.line, c.keepCost); });
         for (size_t at = out.find("c timeo "); at != std::string::npos; at = out.find("c timeo ", at + 1)) {
             size_t end = out.find(' ', at + 8);
             out.replace(at + 8, end - at - 8, "T");
@@ -278,7 +269,7 @@ TEST(MaxSATBase, EncodingLinesOfTheSettingsBox) {
     // clang-format on
     Fixture fx(1);
     for (const Row& r : rows) {
-        std::string out = captured([&] {
+        std::string out = captureStdout([&] {
             if (r.pb)
                 fx.alg.print_PB_configuration(r.code);
             else
@@ -290,7 +281,7 @@ TEST(MaxSATBase, EncodingLinesOfTheSettingsBox) {
     // Every code an option offers closes its line at the frame's edge.
     const size_t width = std::string("c |").size() + 103 + std::string("|\n").size();
     for (int code = 0; code <= cardinalityOptionMax(); code++)
-        EXPECT_EQ(captured([&] { fx.alg.print_Card_configuration(code); }).size(), width) << code;
+        EXPECT_EQ(captureStdout([&] { fx.alg.print_Card_configuration(code); }).size(), width) << code;
     for (int code = 0; code <= pbOptionMax(); code++)
-        EXPECT_EQ(captured([&] { fx.alg.print_PB_configuration(code); }).size(), width) << code;
+        EXPECT_EQ(captureStdout([&] { fx.alg.print_PB_configuration(code); }).size(), width) << code;
 }
