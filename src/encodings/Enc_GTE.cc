@@ -20,13 +20,23 @@ uint64_t cappedSum(const wlitt* in, int n, uint64_t cap) {
 // Weight -> position in a node's output list, open addressing with linear
 // probing. A node asks for one output per clause, so this lookup is the
 // inner loop of both the encoding and the prediction.
+//
+// Large weights are often multiples of a high power of two, and so are all
+// their partial sums. A plain multiplicative hash keeps those low zero bits,
+// and the masked slot numbers then fall on a small fraction of the table:
+// the probe runs grow with the node and a node of 2^17 outputs takes
+// seconds. The hash therefore mixes the high bits down into the low ones.
 class WeightIndex {
     std::vector<uint64_t> keys;
     std::vector<int> slots;  // -1: empty
     size_t mask = 0;
     size_t used = 0;
 
-    static size_t hash(uint64_t v) { return (size_t)((v * 0x9E3779B97F4A7C15ULL) >> 17); }
+    static size_t hash(uint64_t v) {
+        v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        v = (v ^ (v >> 27)) * 0x94D049BB133111EBULL;
+        return (size_t)(v ^ (v >> 31));
+    }
 
     void grow() {
         std::vector<uint64_t> oldKeys;
