@@ -20,13 +20,23 @@ uint64_t cappedSum(const wlitt* in, int n, uint64_t cap) {
 // Weight -> position in a node's output list, open addressing with linear
 // probing. A node asks for one output per clause, so this lookup is the
 // inner loop of both the encoding and the prediction.
+//
+// Large weights are often multiples of a high power of two, and so are all
+// their partial sums. A plain multiplicative hash keeps those low zero bits,
+// and the masked slot numbers then fall on a small fraction of the table:
+// the probe runs grow with the node and a node of 2^17 outputs takes
+// seconds. The hash therefore mixes the high bits down into the low ones.
 class WeightIndex {
     std::vector<uint64_t> keys;
     std::vector<int> slots;  // -1: empty
     size_t mask = 0;
     size_t used = 0;
 
-    static size_t hash(uint64_t v) { return (size_t)((v * 0x9E3779B97F4A7C15ULL) >> 17); }
+    static size_t hash(uint64_t v) {
+        v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        v = (v ^ (v >> 27)) * 0x94D049BB133111EBULL;
+        return (size_t)(v ^ (v >> 31));
+    }
 
     void grow() {
         std::vector<uint64_t> oldKeys;
@@ -95,63 +105,68 @@ bool GTEBase::filterInputs(Corvalt::Solver* S, vec<Lit>& lits, vec<uint64_t>& co
     return true;
 }
 
-bool GTEBase::buildNode(uint64_t k, Corvalt::Solver* S, const wlitt* in, int n, GTEOutputs& outputs,
+bool GTEBase::countNodeClauses(size_t a, size_t b) {
+    // Each child output cost a counted clause, so a and b are at most the
+    // limit and the product fits in 64 bits.
+    const uint64_t add = (uint64_t)a + b + (uint64_t)a * b;
+    if (add > (uint64_t)(predictLimit - predictedClauses)) {
+        predictedClauses = predictLimit + 1;
+        return false;
+    }
+    predictedClauses += (int)add;
+    return true;
+}
+
+bool GTEBase::buildNode(uint64_t k, Corvalt::Solver* S, const wlitt* in, int n, GTEOutputs* outputs,
                         SplitRule split, bool dryRun) {
-    if (dryRun && predictedClauses > GTE_PREDICT_LIMIT) return false;
+    if (dryRun && predictedClauses > predictLimit) return false;
     if (n == 0 || k == 0) return false;
     if (n == 1) {
         // The input literal itself is the leaf's output.
+        if (!outputs) return true;
         bool present = false;
-        for (const wlitt& o : outputs) present |= o.weight == in[0].weight;
-        if (!present) outputs.push_back(in[0]);
+        for (const wlitt& o : *outputs) present |= o.weight == in[0].weight;
+        if (!present) outputs->push_back(in[0]);
         return true;
     }
 
     const int s = split(in, n);
     GTEOutputs left, right;
-    if (!buildNode(cappedSum(in, s, k), S, in, s, left, split, dryRun)) return false;
-    if (!buildNode(cappedSum(in + s, n - s, k), S, in + s, n - s, right, split, dryRun)) return false;
+    if (!buildNode(cappedSum(in, s, k), S, in, s, &left, split, dryRun)) return false;
+    if (!buildNode(cappedSum(in + s, n - s, k), S, in + s, n - s, &right, split, dryRun)) return false;
+    if (dryRun && !countNodeClauses(left.size(), right.size())) return false;
+    if (!outputs) return true;
 
     // Output literals are created in the order their weight is first asked for.
+    GTEOutputs& out = *outputs;
     WeightIndex index(left.size() + right.size());
-    for (int i = 0; i < (int)outputs.size(); i++) index.insert(outputs[i].weight, i);
+    for (int i = 0; i < (int)out.size(); i++) index.insert(out[i].weight, i);
     auto output = [&](uint64_t v) -> Lit {
         const int at = index.find(v);
-        if (at >= 0) return outputs[at].lit;
+        if (at >= 0) return out[at].lit;
         Lit o;
         if (dryRun)
             o = Corvalt::mkLit(nextPseudoVar++);
         else
             o = freshLit(S);
-        index.insert(v, (int)outputs.size());
-        outputs.push_back(wlitt{o, v});
+        index.insert(v, (int)out.size());
+        out.push_back(wlitt{o, v});
         return o;
     };
-    // In a dry run every clause is counted, and the run is abandoned as soon
-    // as the count passes the limit.
-    auto count = [&]() { return ++predictedClauses <= GTE_PREDICT_LIMIT; };
 
     for (const GTEOutputs* side : {&left, &right}) {
         for (const wlitt& a : *side) {
             Lit o = output(std::min(a.weight, k));
-            if (dryRun) {
-                if (!count()) return false;
-            } else {
-                addBinaryClause(S, ~a.lit, o);
-            }
+            if (!dryRun) addBinaryClause(S, ~a.lit, o);
         }
     }
     for (const wlitt& a : left) {
         for (const wlitt& b : right) {
             Lit o = output(std::min(a.weight + b.weight, k));
-            if (dryRun) {
-                if (!count()) return false;
-            } else {
-                addTernaryClause(S, ~a.lit, ~b.lit, o);
-            }
+            if (!dryRun) addTernaryClause(S, ~a.lit, ~b.lit, o);
         }
     }
-    std::sort(outputs.begin(), outputs.end(), less_than_wlitt());
+    std::sort(out.begin(), out.end(), less_than_wlitt());
     return true;
 }
 
@@ -194,7 +209,7 @@ void GTE::encode(Corvalt::Solver* S, vec<Lit>& lits, vec<uint64_t>& coeffs, uint
 }
 
 int GTE::predict(Corvalt::Solver* S, vec<Lit>& lits, vec<uint64_t>& coeffs, uint64_t rhs) {
-    const int abandoned = GTE_PREDICT_LIMIT + 1;
+    const int abandoned = predictLimit + 1;
     predictedClauses = 0;
     nextPseudoVar = S->nVars();
     // A bound or a weight the encoding cannot take counts as too large, so
@@ -207,8 +222,7 @@ int GTE::predict(Corvalt::Solver* S, vec<Lit>& lits, vec<uint64_t>& coeffs, uint
     for (int i = 0; i < lits.size(); i++) inputs[i] = wlitt{lits[i], coeffs[i]};
     std::stable_sort(inputs.begin(), inputs.end(), less_than_wlitt());
 
-    GTEOutputs root;
-    predictEncodeLeq(rhs + 1, inputs.data(), (int)inputs.size(), root);
+    buildNode(rhs + 1, nullptr, inputs.data(), (int)inputs.size(), nullptr, splitMiddle, true);
     return predictedClauses;
 }
 

@@ -9,7 +9,10 @@
 // The size is the number of distinct partial sums, which can explode with
 // many different weights; predict counts the clauses by a dry run (creating
 // nothing) and gives up past 2,999,999 so that callers can switch to the
-// adder in time.
+// adder in time. A node adds one clause per output of either child and one
+// per pair of them, so the dry run knows a node's count before building its
+// output map and gives up without building the node that would pass the
+// limit.
 #ifndef SARNEK_ENC_GTE_H
 #define SARNEK_ENC_GTE_H
 
@@ -49,9 +52,11 @@ class GTEBase : public Encodings {
     uint64_t currentBound = 0;
     GTEOutputs rootOutputs;
 
-    // The dry run of a prediction (GTE only).
+    // The dry run of a prediction (GTE only). predictLimit is the count past
+    // which it gives up (tests lower it; at most INT_MAX - 1).
     int predictedClauses = 0;
     int nextPseudoVar = 0;
+    int predictLimit = GTE_PREDICT_LIMIT;
 
     void update(Corvalt::Solver* S, uint64_t rhs);
 
@@ -62,13 +67,19 @@ class GTEBase : public Encodings {
                     uint64_t rhs, uint64_t limit, SplitRule split);
     bool encodeLeqWith(uint64_t k, Corvalt::Solver* S, const wlitt* in, int n, GTEOutputs& outputs,
                        SplitRule split) {
-        return buildNode(k, S, in, n, outputs, split, false);
+        return buildNode(k, S, in, n, &outputs, split, false);
     }
     // One subtree over the sorted inputs in[0..n), its outputs capped at k.
     // A dry run counts the clauses and numbers pseudo variables instead of
-    // creating anything, and gives up once the count passes the limit.
-    bool buildNode(uint64_t k, Corvalt::Solver* S, const wlitt* in, int n, GTEOutputs& outputs,
+    // creating anything, and gives up as soon as the count would pass the
+    // limit; with outputs null it only counts the subtree (the root of a
+    // prediction, whose outputs nobody reads).
+    bool buildNode(uint64_t k, Corvalt::Solver* S, const wlitt* in, int n, GTEOutputs* outputs,
                    SplitRule split, bool dryRun);
+    // Adds the clauses of a node over children with a and b outputs to the
+    // dry run's count; false, with the count just past the limit, when they
+    // do not fit.
+    bool countNodeClauses(size_t a, size_t b);
     // Filters the inputs as encode does; false when a weight is above limit.
     bool filterInputs(Corvalt::Solver* S, Corvalt::vec<Corvalt::Lit>& lits, Corvalt::vec<uint64_t>& coeffs,
                       uint64_t rhs, uint64_t limit, bool dryRun);
@@ -88,7 +99,7 @@ class GTE : public GTEBase {
     }
 
     bool predictEncodeLeq(uint64_t k, const wlitt* in, int n, GTEOutputs& outputs) {
-        return buildNode(k, nullptr, in, n, outputs, splitMiddle, true);
+        return buildNode(k, nullptr, in, n, &outputs, splitMiddle, true);
     }
 };
 

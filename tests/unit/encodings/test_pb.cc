@@ -350,6 +350,46 @@ TEST(GTEPredict, EqualsTheClausesOfEncode) {
     }
 }
 
+// The prediction gives up before building the node that would pass its
+// limit. Lowered to the neighbourhood of the real size, the limit must give
+// the exact count when that fits and limit + 1 otherwise (or the count of
+// the unit clauses of single heavy inputs, which come before any node).
+TEST(GTEPredict, LimitNearTheSizeGivesTheSameVerdict) {
+    std::mt19937 rng(815);
+    for (int rep = 0; rep < 150; rep++) {
+        const int n = 2 + rng() % 11;
+        std::vector<uint64_t> w;
+        uint64_t sum = 0;
+        for (int i = 0; i < n; i++) {
+            w.push_back(1 + rng() % 60);
+            sum += w.back();
+        }
+        const uint64_t rhs = rng() % (sum + 2);
+        const int units = (int)std::count_if(w.begin(), w.end(), [&](uint64_t v) { return v > rhs; });
+
+        RecordingSolver S;
+        vec<Lit> x = makeInputs(S, n);
+        Encoder full(0, 1, 0, 1);
+        full.encodePB(&S, x, toCoeffs(w), rhs);
+        int size = (int)S.clauses.size();
+        if (full.hasPBEncoding() && !full.gte.rootOutputs.empty() && full.gte.rootOutputs.back().weight > rhs)
+            size--;
+        const size_t clausesBefore = S.clauses.size();
+        const int varsBefore = S.nVars();
+
+        for (int limit : {0, size / 2, size - 2, size - 1, size, size + 1}) {
+            if (limit < 0) continue;
+            Encoder enc(0, 1, 0, 1);
+            enc.gte.predictLimit = limit;
+            const int p = enc.predictPB(&S, x, toCoeffs(w), rhs);
+            EXPECT_EQ(p, size <= limit ? size : std::max(limit + 1, units))
+                << "rep " << rep << " size " << size << " limit " << limit;
+        }
+        EXPECT_EQ(S.clauses.size(), clausesBefore);
+        EXPECT_EQ(S.nVars(), varsBefore);
+    }
+}
+
 TEST(GTEPredict, LimitsGiveTheAbandonValue) {
     Corvalt::Solver S;
     Encoder enc(0, 1, 0, 1);
