@@ -236,17 +236,20 @@ void Solver::analyze(ClauseRef confl, vec<Lit>& out, int& outBt, unsigned& outLb
                 if (nb + 1 < c.lbd()) {
                     if (int64_t(c.lbd()) <= int64_t(protectedLbdBound)) c.setCanBeDeleted(false);
                     if (chanseokMode && int64_t(nb) <= int64_t(permanentLbd)) {
-                        c.setLearnt(false);
                         // A clause the adaptation already moved to the
                         // permanent list is not in the learnt list any more;
                         // it only loses its flag.
-                        int k = 0;
-                        while (k < learntClauses.size() && learntClauses[k] != confl) k++;
-                        if (k < learntClauses.size()) {
-                            learntClauses[k] = learntClauses.last();
+                        const uint32_t k = c.listPosition();
+                        if (k != Clause::kNotListed) {
+                            assert(learntClauses[int(k)] == confl);
+                            const ClauseRef moved = learntClauses.last();
+                            learntClauses[int(k)] = moved;
+                            clauseArena[moved].setListPosition(k);
                             learntClauses.pop();
                             permanentClauses.push(confl);
+                            c.setListPosition(Clause::kNotListed);
                         }
+                        c.setLearnt(false);
                     } else {
                         c.setLbd(nb);
                     }
@@ -466,10 +469,14 @@ void Solver::adaptSolver() {
             int i, j;
             for (i = j = 0; i < learntClauses.size(); i++) {
                 ClauseRef cr = learntClauses[i];
-                if (int64_t(clauseArena[cr].lbd()) <= int64_t(permanentLbd))
+                Clause& c = clauseArena[cr];
+                if (int64_t(c.lbd()) <= int64_t(permanentLbd)) {
+                    c.setListPosition(Clause::kNotListed);
                     permanentClauses.push(cr);
-                else
+                } else {
+                    c.setListPosition(uint32_t(j));
                     learntClauses[j++] = cr;
+                }
             }
             learntClauses.shrink(i - j);
         }
@@ -589,6 +596,7 @@ lbool Solver::search(int nofConflicts) {
                 } else {
                     cr = clauseArena.alloc(learnt, true);
                     clauseArena[cr].setLbd(lbd);
+                    clauseArena[cr].setListPosition(uint32_t(learntClauses.size()));
                     learntClauses.push(cr);
                     bumpClauseActivity(clauseArena[cr]);
                 }
