@@ -538,7 +538,8 @@ bool Solver::conflictLevelOf(ClauseRef confl, int& conflictLevel) {
             // order propagation visits them in. Only conflicts whose highest
             // level is on no watched literal get here (chronological
             // backtracking leaves lower-level literals to propagate): a few
-            // hundred per 100,000 conflicts with it on, none without.
+            // hundred per 100,000 conflicts with it on, rarely if ever
+            // without it.
             vec<Watcher>& ws = longWatches[~old0];
             int i = 0;
             while (i < ws.size() && ws[i].cref != confl) i++;
