@@ -3,7 +3,8 @@
 // All clauses live in one array of 32-bit words and are named by the index of
 // their first word, so a watcher is 8 bytes and the propagation loop touches
 // one contiguous block per clause. A record is a header word (flags and the
-// LBD), a size word, the literals and, for learnt clauses, one activity word.
+// LBD), a size word, the literals and, for learnt clauses, two extra words:
+// the activity and the clause's position in the solver's learnt list.
 // Deleting a clause only marks it and counts its words as wasted; garbage
 // collection copies the live clauses into a fresh arena, leaving a forwarding
 // reference in each old record so every holder of a reference can follow it.
@@ -51,6 +52,9 @@ class Clause {
   public:
     static const uint32_t kMaxLbd = 0xFFFFFu;
 
+    // Position of a clause that is in no learnt list.
+    static constexpr uint32_t kNotListed = 0xFFFFFFFFu;
+
     int size() const { return (int)sz; }
     Lit* lits() { return reinterpret_cast<Lit*>(words() + 2); }
     const Lit* lits() const { return reinterpret_cast<const Lit*>(words() + 2); }
@@ -63,7 +67,7 @@ class Clause {
     void setLearnt(bool b) { header = b ? (header | kLearnt) : (header & ~kLearnt); }
     bool canBeDeleted() const { return header & kCanBeDeleted; }
     void setCanBeDeleted(bool b) { header = b ? (header | kCanBeDeleted) : (header & ~kCanBeDeleted); }
-    bool hasExtra() const { return header & kExtraMask; }
+    uint32_t extraWords() const { return (header & kExtraMask) >> kExtraShift; }
     bool relocated() const { return header & kRelocated; }
 
     unsigned lbd() const { return (header & kLbdMask) >> kLbdShift; }
@@ -81,6 +85,18 @@ class Clause {
     }
     void setActivity(float f) { std::memcpy(words() + 2 + sz, &f, sizeof f); }
 
+    // Where the solver's learnt list holds this clause, so that moving a
+    // clause out of the list needs no search; kNotListed when it is not in
+    // the list. Learnt clauses only.
+    uint32_t listPosition() const {
+        assert(extraWords() >= 2);
+        return words()[3 + sz];
+    }
+    void setListPosition(uint32_t pos) {
+        assert(extraWords() >= 2);
+        words()[3 + sz] = pos;
+    }
+
     ClauseRef relocation() const { return words()[2]; }
     void relocate(ClauseRef to) {
         header |= kRelocated;
@@ -88,7 +104,7 @@ class Clause {
     }
 
     // Words occupied by this record.
-    uint32_t wordCount() const { return 2 + sz + (hasExtra() ? 1 : 0); }
+    uint32_t wordCount() const { return 2 + sz + extraWords(); }
 };
 
 class ClauseAllocator {
@@ -133,17 +149,20 @@ class ClauseAllocator {
     const Clause& operator[](ClauseRef r) const { return *reinterpret_cast<const Clause*>(memory + r); }
 
     ClauseRef alloc(const Lit* ps, int n, bool learnt) {
-        uint64_t need = uint64_t(n) + 2 + (learnt ? 1 : 0);
+        uint64_t need = uint64_t(n) + 2 + (learnt ? 2 : 0);
         uint64_t end = uint64_t(sz) + need;
         if (end > 0xFFFFFFFFu) throw OutOfMemoryException();
         reserve(end);
         ClauseRef cr = sz;
         sz = uint32_t(end);
         Clause& c = (*this)[cr];
-        c.header = Clause::kCanBeDeleted | (learnt ? (Clause::kLearnt | (1u << Clause::kExtraShift)) : 0u);
+        c.header = Clause::kCanBeDeleted | (learnt ? (Clause::kLearnt | (2u << Clause::kExtraShift)) : 0u);
         c.sz = uint32_t(n);
         std::memcpy(c.lits(), ps, size_t(n) * sizeof(Lit));
-        if (learnt) c.setActivity(0.0f);
+        if (learnt) {
+            c.setActivity(0.0f);
+            c.setListPosition(Clause::kNotListed);
+        }
         return cr;
     }
     ClauseRef alloc(const vec<Lit>& ps, bool learnt) { return alloc(ps.data(), ps.size(), learnt); }

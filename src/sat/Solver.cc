@@ -253,6 +253,7 @@ void Solver::reduceDB() {
         } else {
             if (!c.canBeDeleted()) limit++;
             c.setCanBeDeleted(true);
+            c.setListPosition(uint32_t(j));
             ls[j++] = cr;
         }
     }
@@ -291,6 +292,7 @@ bool Solver::simplify() {
     if (nAssigns() == lastSimplifyAssigns || simplifyPropagationBudget > 0) return true;
 
     removeSatisfied(learntClauses);
+    for (int i = 0; i < learntClauses.size(); i++) clauseArena[learntClauses[i]].setListPosition(uint32_t(i));
     removeSatisfied(permanentClauses);
     removeSatisfied(problemClauses);
     collectGarbageIfWasteful();

@@ -236,17 +236,20 @@ void Solver::analyze(ClauseRef confl, vec<Lit>& out, int& outBt, unsigned& outLb
                 if (nb + 1 < c.lbd()) {
                     if (int64_t(c.lbd()) <= int64_t(protectedLbdBound)) c.setCanBeDeleted(false);
                     if (chanseokMode && int64_t(nb) <= int64_t(permanentLbd)) {
-                        c.setLearnt(false);
                         // A clause the adaptation already moved to the
                         // permanent list is not in the learnt list any more;
                         // it only loses its flag.
-                        int k = 0;
-                        while (k < learntClauses.size() && learntClauses[k] != confl) k++;
-                        if (k < learntClauses.size()) {
-                            learntClauses[k] = learntClauses.last();
+                        const uint32_t k = c.listPosition();
+                        if (k != Clause::kNotListed) {
+                            assert(learntClauses[int(k)] == confl);
+                            const ClauseRef moved = learntClauses.last();
+                            learntClauses[int(k)] = moved;
+                            clauseArena[moved].setListPosition(k);
                             learntClauses.pop();
                             permanentClauses.push(confl);
+                            c.setListPosition(Clause::kNotListed);
                         }
+                        c.setLearnt(false);
                     } else {
                         c.setLbd(nb);
                     }
@@ -342,6 +345,16 @@ void Solver::analyze(ClauseRef confl, vec<Lit>& out, int& outBt, unsigned& outLb
 
 // Whether p is implied by the other marked literals, exploring reasons
 // depth-first but only through levels that occur in the learnt clause.
+//
+// The order of this search, and with it the set of reasons it visits, is
+// part of the solver's behaviour: visiting a binary reason puts its true
+// literal first, and when that clause later is a conflict with both literals
+// on one level, that order decides which variable analyze bumps first (and so
+// the heap order among equal activities). A search that remembers verdicts
+// across the calls of one analysis returns the same answers but visits other
+// reasons: after a failure this search explores the same subtrees again,
+// under other marks, and can reach reasons it did not reach the first time.
+// The runs then diverge within a few thousand conflicts.
 bool Solver::litRedundant(Lit p, uint32_t levelsMask) {
     redundancyStack.clear();
     redundancyStack.push(p);
@@ -402,6 +415,12 @@ void Solver::analyzeFinal(Lit p, vec<Lit>& out) {
 // phase follows, in this order, the run-wide optimistic target marks, the
 // preferred polarity under the conservative switch, the forced phase of the
 // first descent after a restart, and the saved phase.
+//
+// The draw is made even when random decisions are off: the generator also
+// gives the initial activity of variables added later, the draw at phase
+// restarts and the random decisions of later calls with a nonzero frequency
+// (mutation sampling raises it for a while), which all must see the same
+// values whatever the frequency was before.
 Lit Solver::pickBranchLit() {
     Var next = var_Undef;
     double r = nextRandom();
@@ -466,10 +485,14 @@ void Solver::adaptSolver() {
             int i, j;
             for (i = j = 0; i < learntClauses.size(); i++) {
                 ClauseRef cr = learntClauses[i];
-                if (int64_t(clauseArena[cr].lbd()) <= int64_t(permanentLbd))
+                Clause& c = clauseArena[cr];
+                if (int64_t(c.lbd()) <= int64_t(permanentLbd)) {
+                    c.setListPosition(Clause::kNotListed);
                     permanentClauses.push(cr);
-                else
+                } else {
+                    c.setListPosition(uint32_t(j));
                     learntClauses[j++] = cr;
+                }
             }
             learntClauses.shrink(i - j);
         }
@@ -511,6 +534,12 @@ bool Solver::conflictLevelOf(ClauseRef confl, int& conflictLevel) {
         c[maxIdx] = old0;
         if (maxIdx >= 2) {
             // The new first literal takes over the watch of the old one.
+            // The erase keeps the order of the other watchers, which is the
+            // order propagation visits them in. Only conflicts whose highest
+            // level is on no watched literal get here (chronological
+            // backtracking leaves lower-level literals to propagate): a few
+            // hundred per 100,000 conflicts with it on, rarely if ever
+            // without it.
             vec<Watcher>& ws = longWatches[~old0];
             int i = 0;
             while (i < ws.size() && ws[i].cref != confl) i++;
@@ -589,6 +618,7 @@ lbool Solver::search(int nofConflicts) {
                 } else {
                     cr = clauseArena.alloc(learnt, true);
                     clauseArena[cr].setLbd(lbd);
+                    clauseArena[cr].setListPosition(uint32_t(learntClauses.size()));
                     learntClauses.push(cr);
                     bumpClauseActivity(clauseArena[cr]);
                 }

@@ -2,6 +2,7 @@
 // generator, restart sequence, budgets and adaptation.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "test_solver_util.h"
@@ -137,6 +138,69 @@ TEST(Solver, GeneratorSequenceAndDrawPerDecision) {
     EXPECT_EQ(A.decisions, 4u);  // three decisions and the final empty pick
     for (int k = 0; k < 4; k++) B.nextRandom();
     EXPECT_EQ(A.randomSeed, B.randomSeed);
+}
+
+// The search itself, pinned: conflicts, decisions and propagations of whole
+// runs under the main strategy switches. Speed work on propagation, analysis
+// or minimisation must leave every figure as it is; a change here means the
+// solver now searches differently (for instance, the literal order that the
+// minimisation leaves in binary reasons decides the bump order of a later
+// binary conflict).
+TEST(Solver, SearchCountsArePinned) {
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        uint64_t pigeons[3];  // pigeonhole 8 into 7: conflicts, decisions, propagations
+        uint64_t random[3];   // random3Sat(150, 640, 7), satisfiable
+    } cases[] = {
+        {"default", [] {}, {7373, 8666, 65724}, {1842, 2184, 56877}},
+        {"chanseok, early adaptation",
+         [] {
+             opt_chanseok = true;
+             opt_co = 6;
+             opt_adapt_confs = 1500;
+         },
+         {4626, 5615, 43082},
+         {2509, 2996, 77247}},
+        {"chrono always",
+         [] {
+             opt_chrono = 0;
+             opt_confl_to_chrono = -1;
+         },
+         {6424, 7055, 55784},
+         {1592, 1686, 46941}},
+        {"basic minimisation", [] { opt_ccmin_mode = 1; }, {8710, 10382, 80361}, {1641, 1989, 48988}},
+        {"luby, random decisions",
+         [] {
+             opt_luby = true;
+             opt_rnd_freq = 0.2;
+             opt_rnd_init = true;
+         },
+         {11262, 13547, 104562},
+         {2132, 2827, 64435}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        for (int instance = 0; instance < 2; instance++) {
+            OptionGuard guard;
+            tc.set();
+            TestSolver S;
+            auto f = random3Sat(150, 640, 7);
+            if (instance == 0)
+                pigeonhole(S, 8);
+            else
+                for (const auto& c : f) add(S, c);
+            lbool res = S.solve_(true, false);
+            const uint64_t* want = instance == 0 ? tc.pigeons : tc.random;
+            EXPECT_TRUE(res == (instance == 0 ? l_False : l_True));
+            if (instance == 1) {
+                EXPECT_TRUE(modelSatisfies(S, f));
+            }
+            EXPECT_EQ(S.conflicts, want[0]);
+            EXPECT_EQ(S.decisions, want[1]);
+            EXPECT_EQ(S.propagations, want[2]);
+        }
+    }
 }
 
 TEST(Solver, LubySequence) {

@@ -167,21 +167,47 @@ TEST(SolverLimits, ConflictNeverHoldsALiteralAndItsNegation) {
 
 // The adaptation can move learnt clauses to the permanent list while they
 // keep their learnt flag; a later LBD improvement must not move them again.
-// Every clause must end up in exactly one list.
+// Every clause must end up in exactly one list, and every clause of the
+// learnt list must know its position there whenever the list is reduced (an
+// improvement moves a clause out of the list through that position, and a
+// stale one would move another clause).
+class ListCheckingSolver : public TestSolver {
+  public:
+    int stalePositions = 0;
+
+    void checkPositions() {
+        for (int i = 0; i < learntClauses.size(); i++)
+            if (clauseArena[learntClauses[i]].listPosition() != uint32_t(i)) stalePositions++;
+        for (int i = 0; i < permanentClauses.size(); i++) {
+            const Clause& c = clauseArena[permanentClauses[i]];
+            if (c.learnt() && c.listPosition() != Clause::kNotListed) stalePositions++;
+        }
+    }
+    void reduceDB() override {
+        checkPositions();
+        TestSolver::reduceDB();
+    }
+};
+
 TEST(SolverLimits, AdaptationWithPermanentClauses) {
     for (int at : {300, 1500}) {
         OptionGuard guard;
         opt_chanseok = true;
         opt_co = 6;
         opt_adapt_confs = at;
-        for (uint64_t seed = 1; seed <= 3; seed++) {
-            TestSolver S;
+        // Three small random formulas, then pigeonhole 8 into 7, whose
+        // thousands of conflicts move many clauses out of the learnt list.
+        for (uint64_t seed = 1; seed <= 4; seed++) {
+            ListCheckingSolver S;
             auto f = random3Sat(90, 400, seed);
-            for (const auto& c : f) add(S, c);
+            if (seed <= 3)
+                for (const auto& c : f) add(S, c);
+            else
+                pigeonhole(S, 8);
             lbool res = S.solve_(true, false);
             if (res == l_True) {
-            EXPECT_TRUE(modelSatisfies(S, f));
-        }
+                EXPECT_TRUE(seed <= 3 && modelSatisfies(S, f));
+            }
             std::vector<ClauseRef> all;
             for (int i = 0; i < S.learntClauses.size(); i++) all.push_back(S.learntClauses[i]);
             for (int i = 0; i < S.permanentClauses.size(); i++) all.push_back(S.permanentClauses[i]);
@@ -189,6 +215,8 @@ TEST(SolverLimits, AdaptationWithPermanentClauses) {
             EXPECT_TRUE(std::adjacent_find(all.begin(), all.end()) == all.end());
             for (int i = 0; i < S.learntClauses.size(); i++)
                 EXPECT_TRUE(S.clauseArena[S.learntClauses[i]].learnt());
+            S.checkPositions();
+            EXPECT_EQ(S.stalePositions, 0);
         }
     }
 }
