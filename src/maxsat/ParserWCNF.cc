@@ -14,7 +14,7 @@ namespace sarnek {
 
 namespace {
 
-// The input is consumed in 1 MiB blocks of decompressed bytes. The eight
+// The input is consumed in 2 MiB blocks of decompressed bytes. The eight
 // bytes past the block are always 0, so digit loops stop at the block end
 // without a bounds test and only then ask whether the number goes on in the
 // next block.
@@ -25,7 +25,11 @@ namespace {
 // the part read so far could print a wrong optimum.
 class WcnfInput {
   public:
-    static constexpr int kBlock = 1 << 20;
+    static constexpr int kBlock = 2 << 20;
+    // zlib's own buffer. zlib reads or decompresses straight into a block
+    // four times its size; a smaller block goes through that buffer and a
+    // copy of every byte.
+    static constexpr int kZlibBuffer = kBlock / 4;
     static constexpr int kPad = 8;  // zero bytes after the valid ones
 
     WcnfInput(gzFile in, const char* path) : in_(in), path_(path) {
@@ -292,7 +296,7 @@ void readLiterals(WcnfInput& in, LiteralArena& arena, int& vars) {
 void parseMaxSATFormula(gzFile input, MaxSATFormula* formula, const char* path) {
     // Large reads of compressed input go faster with a large input buffer; a
     // handle that has been read from already keeps its buffer.
-    gzbuffer(input, WcnfInput::kBlock);
+    gzbuffer(input, WcnfInput::kZlibBuffer);
     WcnfInput in(input, path);
 
     uint64_t top = UINT64_MAX;
