@@ -45,7 +45,7 @@ void BLS::init() {
     weightSum = 0;
     for (int i = 0; i < problem->nSoft(); i++) {
         Lit r = problem->newLiteral(false);
-        Soft& s = problem->getSoftClause(i);
+        Soft s = problem->getSoftClause(i);
         s.relaxationLits.push(r);
         s.assumptionLit = s.relaxationLits[0];
         objectiveLits.push(r);
@@ -85,7 +85,7 @@ void BLS::initUndefClauses(vec<int>& undefClauses) {
 }
 
 bool BLS::satisfiedSoft(int i) const {
-    const vec<Lit>& clause = problem->getSoftClause(i).clause;
+    ClauseView clause = problem->getSoftClause(i).clause;
     const vec<lbool>& m = solver->model;
     for (int j = 0; j < clause.size(); j++) {
         Lit p = clause[j];

@@ -31,7 +31,7 @@ void LinearSUMod::initializeCluster() {
 uint64_t LinearSUMod::computeOriginalCost(const vec<lbool>& m) {
     uint64_t cost = 0;
     for (int i = 0; i < problem->nSoft(); i++) {
-        const vec<Lit>& clause = problem->getSoftClause(i).clause;
+        ClauseView clause = problem->getSoftClause(i).clause;
         bool satisfied = false;
         for (int j = 0; j < clause.size() && !satisfied; j++) {
             Lit p = clause[j];

@@ -4,7 +4,7 @@ namespace sarnek {
 
 Cluster::Cluster(MaxSATFormulaExtended* formula, Statistics kind) : statisticKind(kind), sequenceStatistic(_MEAN_) {
     formula->sortSoftClauses();
-    Corvalt::vec<Soft>& soft = formula->getSoftClauses();
+    SoftClauseStore& soft = formula->getSoftClauses();
     originalWeights.capacity(soft.size());
     for (int i = 0; i < soft.size(); i++) originalWeights.push(soft[i].weight);
     sequenceStatistic.setStatistic(kind);
@@ -12,7 +12,7 @@ Cluster::Cluster(MaxSATFormulaExtended* formula, Statistics kind) : statisticKin
 
 void Cluster::restoreWeights(MaxSATFormulaExtended* formula) {
     if (formula == nullptr) return;
-    Corvalt::vec<Soft>& soft = formula->getSoftClauses();
+    SoftClauseStore& soft = formula->getSoftClauses();
     for (int i = 0; i < soft.size() && i < originalWeights.size(); i++) soft[i].weight = originalWeights[i];
 }
 

@@ -41,7 +41,7 @@ void Cluster_DivisiveMaxSeparate::clusterWeights(MaxSATFormulaExtended* formula,
 void Cluster_DivisiveMaxSeparate::replaceWeights(MaxSATFormulaExtended* formula,
                                                  const Corvalt::vec<cluster_index>& cls) {
     if (formula == nullptr || originalWeights.size() == 0) return;
-    Corvalt::vec<Soft>& soft = formula->getSoftClauses();
+    SoftClauseStore& soft = formula->getSoftClauses();
     // Clusters that cannot be split are written as well: their statistic is
     // their one weight, and a cluster that an earlier call merged with
     // others must get it back.

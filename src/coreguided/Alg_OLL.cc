@@ -158,7 +158,7 @@ void OLL::splitSoft(int soft, uint64_t c) {
 }
 
 void OLL::relaxSoft(int soft, uint64_t c) {
-    Soft& s = problem->getSoftClause(soft);
+    Soft s = problem->getSoftClause(soft);
     if (s.weight > c) {
         splitSoft(soft, c);
         return;

@@ -25,7 +25,7 @@ uint64_t OLLMod::computeOriginalCost(const vec<lbool>& m) const {
     uint64_t cost = 0;
     const int n = cluster->nWeights() < problem->nSoft() ? cluster->nWeights() : problem->nSoft();
     for (int i = 0; i < n; i++) {
-        const vec<Lit>& clause = problem->getSoftClause(i).clause;
+        ClauseView clause = problem->getSoftClause(i).clause;
         bool satisfied = false;
         for (int j = 0; j < clause.size() && !satisfied; j++) {
             const Lit p = clause[j];

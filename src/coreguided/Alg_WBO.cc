@@ -183,7 +183,7 @@ void WBO::relaxCore(const vec<Lit>& core, uint64_t weight, vec<Lit>& assumptions
         const int i = softOfAssumption(core[k]);
         assert(i >= 0);
         if (i < 0) continue;
-        Soft& s = problem->getSoftClause(i);
+        Soft s = problem->getSoftClause(i);
         assert(s.weight >= weight);
         const Lit r = problem->newLiteral(false);
         fresh.push(r);

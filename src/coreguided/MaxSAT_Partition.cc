@@ -19,7 +19,7 @@ void MaxSAT_Partition::freePartitions() {
     nPartitions = 0;
 }
 
-int MaxSAT_Partition::unassignedLiterals(const vec<Lit>& clause) {
+int MaxSAT_Partition::unassignedLiterals(ClauseView clause) {
     int n = 0;
     for (int i = 0; i < clause.size(); i++) {
         const lbool v = workingSolver->value(clause[i]);
@@ -120,8 +120,8 @@ Graph* MaxSAT_Partition::buildVIGGraph(bool weighted) {
 
     const int nClauses = problem->nHard() + problem->nSoft();
     for (int ci = 0; ci < nClauses; ci++) {
-        const vec<Lit>& c = ci < problem->nHard() ? problem->getHardClause(ci).clause
-                                                  : problem->getSoftClause(ci - problem->nHard()).clause;
+        ClauseView c = ci < problem->nHard() ? problem->getHardClause(ci).clause
+                                             : problem->getSoftClause(ci - problem->nHard()).clause;
         const int b = unassignedLiterals(c);
         if (b < 2) continue;
         const int64_t pairs = (int64_t)b * (b - 1) / 2;
@@ -164,7 +164,7 @@ Graph* MaxSAT_Partition::buildCVIGGraph(bool weighted) {
         const int idx = hard ? ci : ci - problem->nHard();
         const int vertex = hard ? hardPartition[idx] : softPartition[idx];
         if (vertex < 0) continue;
-        const vec<Lit>& c = hard ? problem->getHardClause(idx).clause : problem->getSoftClause(idx).clause;
+        ClauseView c = hard ? problem->getHardClause(idx).clause : problem->getSoftClause(idx).clause;
         const int f = unassignedLiterals(c);
         if (connections + f > kMaxConnections) {
             printf("c Graph is too large.\n");
@@ -200,7 +200,7 @@ Graph* MaxSAT_Partition::buildRESGraph(bool weighted) {
     vec<vec<int>> occurs(2 * problem->nVars());
     for (int i = 0; i < problem->nHard(); i++) {
         if (hardPartition[i] < 0) continue;
-        const vec<Lit>& c = problem->getHardClause(i).clause;
+        ClauseView c = problem->getHardClause(i).clause;
         for (int j = 0; j < c.size(); j++)
             if (isFree(c[j])) occurs[toInt(c[j])].push(i);
     }
@@ -211,14 +211,14 @@ Graph* MaxSAT_Partition::buildRESGraph(bool weighted) {
     // Joins the clause a (vertex va, fa free literals, marked) with the hard
     // clauses listed under the complements of its literals; hardOnly keeps
     // each hard pair once. False when the graph grew too large.
-    auto joinPartners = [&](const vec<Lit>& a, int va, int fa, int aIndex, bool hardOnly) {
+    auto joinPartners = [&](ClauseView a, int va, int fa, int aIndex, bool hardOnly) {
         for (int i = 0; i < a.size(); i++) {
             if (!isFree(a[i])) continue;
             const vec<int>& list = occurs[toInt(~a[i])];
             for (int k = 0; k < list.size(); k++) {
                 const int bIndex = list[k];
                 if (hardOnly && bIndex <= aIndex) continue;
-                const vec<Lit>& b = problem->getHardClause(bIndex).clause;
+                ClauseView b = problem->getHardClause(bIndex).clause;
                 int clashes = 0, others = 0;
                 for (int j = 0; j < b.size(); j++) {
                     if (!isFree(b[j])) continue;
@@ -243,7 +243,7 @@ Graph* MaxSAT_Partition::buildRESGraph(bool weighted) {
         }
         return true;
     };
-    auto setMarks = [&](const vec<Lit>& c, char value) {
+    auto setMarks = [&](ClauseView c, char value) {
         for (int j = 0; j < c.size(); j++)
             if (isFree(c[j])) mark[toInt(c[j])] = value;
     };
@@ -251,14 +251,14 @@ Graph* MaxSAT_Partition::buildRESGraph(bool weighted) {
     bool ok = true;
     for (int i = 0; ok && i < problem->nHard(); i++) {
         if (hardPartition[i] < 0) continue;
-        const vec<Lit>& a = problem->getHardClause(i).clause;
+        ClauseView a = problem->getHardClause(i).clause;
         setMarks(a, 1);
         ok = joinPartners(a, hardPartition[i], unassignedLiterals(a), i, true);
         setMarks(a, 0);
     }
     for (int i = 0; ok && i < problem->nSoft(); i++) {
         if (softPartition[i] < 0) continue;
-        const vec<Lit>& s = problem->getSoftClause(i).clause;
+        ClauseView s = problem->getSoftClause(i).clause;
         setMarks(s, 1);
         ok = joinPartners(s, softPartition[i], unassignedLiterals(s), i, false);
         setMarks(s, 0);
@@ -283,7 +283,7 @@ void MaxSAT_Partition::buildVIGPartitions() {
         partitions[varPartition[v]].vars.push(v);
     }
     vec<int> count(nPartitions, 0);
-    auto place = [&](const vec<Lit>& c) {
+    auto place = [&](ClauseView c) {
         int best = -1, bestCount = 0;
         for (int i = 0; i < c.size(); i++) {
             if (!isFree(c[i])) continue;
@@ -298,13 +298,13 @@ void MaxSAT_Partition::buildVIGPartitions() {
         return best;
     };
     for (int i = 0; i < problem->nSoft(); i++) {
-        const vec<Lit>& c = problem->getSoftClause(i).clause;
+        ClauseView c = problem->getSoftClause(i).clause;
         if (unassignedLiterals(c) == 0) continue;
         softPartition[i] = place(c);
         partitions[softPartition[i]].softs.push(i);
     }
     for (int i = 0; i < problem->nHard(); i++) {
-        const vec<Lit>& c = problem->getHardClause(i).clause;
+        ClauseView c = problem->getHardClause(i).clause;
         if (unassignedLiterals(c) == 0) continue;
         hardPartition[i] = place(c);
         partitions[hardPartition[i]].hards.push(i);

@@ -72,7 +72,7 @@ class MaxSAT_Partition : public MaxSAT {
 
     // 0 when a literal is true in the working solver, else the number of
     // unassigned literals.
-    int unassignedLiterals(const Corvalt::vec<Corvalt::Lit>& clause);
+    int unassignedLiterals(ClauseView clause);
 
     Corvalt::Solver* workingSolver = nullptr;
     Corvalt::vec<int> varPartition;

@@ -223,7 +223,7 @@ struct FormulaTest {
 
     void verdict(sarnek::MaxSATFormula* F) {
         for (int i = 0; i < F->nHard(); i++) {
-            const vec<Lit>& c = F->getHardClause(i).clause;
+            sarnek::ClauseView c = F->getHardClause(i).clause;
             S->scratchClause.clear();
             if (c.size() > 0) S->scratchClause.push(c[0]);
             S->addClause_(S->scratchClause);

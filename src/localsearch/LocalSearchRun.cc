@@ -71,7 +71,7 @@ void MaxSAT::build_tavik_clause_structure(uint64_t topWeight) {
 
     int kept = 0, maxVar = 0;
     int64_t pos = 0;
-    auto add = [&](const vec<Lit>& clause, uint64_t weight, bool hard) {
+    auto add = [&](ClauseView clause, uint64_t weight, bool hard) {
         const int64_t begin = pos;
         bool tautology = false;
         for (int k = 0; k < clause.size(); k++) {

@@ -1,68 +1,86 @@
-// Records of one MaxSAT / pseudo-Boolean problem: soft and hard clauses,
-// cardinality and pseudo-Boolean constraints, and the OPB objective.
+// Records of one MaxSAT / pseudo-Boolean problem: the views through which
+// soft and hard clauses are read, cardinality and pseudo-Boolean
+// constraints, and the OPB objective.
 //
-// The containers relocate their elements with realloc, so every record here
-// must stay trivially relocatable: it holds only Corvalt::vec members and
-// plain values, never a pointer into itself. Corvalt::vec does not run element
-// destructors either, which is why MaxSATFormula releases its clause records
-// by hand.
+// The clauses themselves live in the formula's clause stores
+// (ClauseStore.h); the views below are built at each access and point into
+// them. The containers of the other records relocate their elements with
+// realloc, so those records hold only Corvalt::vec members and plain values,
+// never a pointer into themselves.
 #ifndef SARNEK_FORMULATYPES_H
 #define SARNEK_FORMULATYPES_H
 
+#include <cassert>
 #include <cstdint>
+#include <cstring>
 
 #include "SolverTypes.h"
 
 namespace sarnek {
 
-// One soft clause: its literals, its weight, and the literals an algorithm
-// attaches to it (an assumption literal, relaxation literals).
-struct Soft {
-    Corvalt::vec<Corvalt::Lit> clause;
-    uint64_t weight = 0;
-    Corvalt::Lit assumptionLit = Corvalt::lit_Undef;
-    Corvalt::vec<Corvalt::Lit> relaxationLits;
+// The literals of one clause, read-only, with the reading interface of a
+// vec<Lit> (size, operator[], copyTo). Cheap to build and to pass by value.
+// It points into the storage it was taken from: it stays valid until that
+// storage grows (the next clause of the same kind added to the formula) or
+// is freed. A vec<Lit> converts to it, so a function taking a ClauseView
+// accepts both.
+class ClauseView {
+  public:
+    ClauseView() = default;
+    ClauseView(const Corvalt::Lit* lits, int n) : lits_(lits), size_(n) {}
+    ClauseView(const Corvalt::vec<Corvalt::Lit>& v) : lits_(v.data()), size_(v.size()) {}
 
-    Soft() = default;
-    Soft(const Corvalt::vec<Corvalt::Lit>& lits, uint64_t w) : weight(w) { lits.copyTo(clause); }
-    Soft(const Soft& o) : weight(o.weight), assumptionLit(o.assumptionLit) {
-        o.clause.copyTo(clause);
-        o.relaxationLits.copyTo(relaxationLits);
+    int size() const { return size_; }
+    Corvalt::Lit operator[](int i) const {
+        assert(i >= 0 && i < size_);
+        return lits_[i];
     }
-    // Moves steal the literal arrays: sorting soft clauses by weight must not
-    // copy every clause.
-    Soft(Soft&& o) noexcept
-        : clause(static_cast<Corvalt::vec<Corvalt::Lit>&&>(o.clause)),
-          weight(o.weight),
-          assumptionLit(o.assumptionLit),
-          relaxationLits(static_cast<Corvalt::vec<Corvalt::Lit>&&>(o.relaxationLits)) {}
-    Soft& operator=(const Soft& o) {
-        if (this != &o) {
-            o.clause.copyTo(clause);
-            o.relaxationLits.copyTo(relaxationLits);
-            weight = o.weight;
-            assumptionLit = o.assumptionLit;
+    Corvalt::Lit last() const {
+        assert(size_ > 0);
+        return lits_[size_ - 1];
+    }
+    const Corvalt::Lit* data() const { return lits_; }
+    const Corvalt::Lit* begin() const { return lits_; }
+    const Corvalt::Lit* end() const { return lits_ + size_; }
+
+    void copyTo(Corvalt::vec<Corvalt::Lit>& out) const {
+        if (lits_ == out.data() && size_ <= out.size()) {  // a view of out itself
+            out.shrink_(out.size() - size_);
+            return;
         }
-        return *this;
+        out.clear();
+        out.growTo(size_);
+        if (size_ > 0) memcpy(out.data(), lits_, sizeof(Corvalt::Lit) * size_t(size_));
     }
-    Soft& operator=(Soft&& o) noexcept {
-        clause = static_cast<Corvalt::vec<Corvalt::Lit>&&>(o.clause);
-        relaxationLits = static_cast<Corvalt::vec<Corvalt::Lit>&&>(o.relaxationLits);
-        weight = o.weight;
-        assumptionLit = o.assumptionLit;
-        return *this;
-    }
+
+  private:
+    const Corvalt::Lit* lits_ = nullptr;
+    int size_ = 0;
 };
 
+// A hard clause as the formula hands it out.
 struct HardClause {
-    Corvalt::vec<Corvalt::Lit> clause;
+    ClauseView clause;
+};
 
-    HardClause() = default;
-    HardClause(const HardClause& o) { o.clause.copyTo(clause); }
-    HardClause& operator=(const HardClause& o) {
-        if (this != &o) o.clause.copyTo(clause);
-        return *this;
-    }
+// A soft clause as the formula hands it out: its literals, and references to
+// its weight and to the literals an algorithm attaches to it (an assumption
+// literal, relaxation literals), which may be changed through it. Like a
+// reference into a growing vector, it must not be kept across the addition
+// of a soft clause.
+struct Soft {
+    ClauseView clause;
+    uint64_t& weight;
+    Corvalt::Lit& assumptionLit;
+    Corvalt::vec<Corvalt::Lit>& relaxationLits;
+};
+
+// The same, read from a const formula.
+struct ConstSoft {
+    ClauseView clause;
+    uint64_t weight;
+    Corvalt::Lit assumptionLit;
+    const Corvalt::vec<Corvalt::Lit>& relaxationLits;
 };
 
 // At most rhs of lits are true.

@@ -199,7 +199,7 @@ static inline bool litTrue(const vec<lbool>& m, Lit p) {
     return sign(p) ? m[v] == l_False : m[v] == l_True;
 }
 
-static bool clauseSatisfied(const vec<lbool>& m, const vec<Lit>& clause) {
+static bool clauseSatisfied(const vec<lbool>& m, ClauseView clause) {
     for (int j = 0; j < clause.size(); j++)
         if (litTrue(m, clause[j])) return true;
     return false;
@@ -510,7 +510,7 @@ void MaxSAT::relaxSoftClauses(vec<Lit>& lits, vec<uint64_t>& weights) {
 void MaxSAT::relaxSoftClausesWithAssumptions(vec<Lit>* lits) {
     for (int i = 0; i < problem->nSoft(); i++) {
         Lit r = problem->newLiteral(false);
-        Soft& s = problem->getSoftClause(i);
+        Soft s = problem->getSoftClause(i);
         s.relaxationLits.push(r);
         s.assumptionLit = r;
         if (lits != nullptr) lits->push(r);

@@ -1,6 +1,5 @@
 #include "MaxSATFormula.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -61,39 +60,25 @@ bool PB::alwaysHolds() const {
 // Formula.
 
 MaxSATFormula::~MaxSATFormula() {
-    // vec does not run element destructors.
-    for (int i = 0; i < softClauses.size(); i++) {
-        softClauses[i].clause.clear(true);
-        softClauses[i].relaxationLits.clear(true);
-    }
-    for (int i = 0; i < hardClauses.size(); i++) hardClauses[i].clause.clear(true);
     for (int i = 0; i < cardConstraints.size(); i++) delete cardConstraints[i];
     for (int i = 0; i < pbConstraints.size(); i++) delete pbConstraints[i];
     delete objective;
 }
 
-void MaxSATFormula::addHardClause(const vec<Lit>& lits) {
-    hardClauses.push();
-    lits.copyTo(hardClauses.last().clause);
+void MaxSATFormula::addHardClause(ClauseView lits) {
+    hardClauses.add(lits);
     totalLitCount += (uint64_t)lits.size();
     hardCount++;
 }
 
-void MaxSATFormula::addSoftClause(uint64_t weight, const vec<Lit>& lits) {
-    softClauses.push();
-    Soft& s = softClauses.last();
-    lits.copyTo(s.clause);
-    s.weight = weight;
+void MaxSATFormula::addSoftClause(uint64_t weight, ClauseView lits) {
+    softClauses.add(weight, lits, ClauseView());
     totalLitCount += (uint64_t)lits.size();
     softCount++;
 }
 
-void MaxSATFormula::addSoftClause(uint64_t weight, const vec<Lit>& lits, const vec<Lit>& relaxation) {
-    softClauses.push();
-    Soft& s = softClauses.last();
-    lits.copyTo(s.clause);
-    relaxation.copyTo(s.relaxationLits);
-    s.weight = weight;
+void MaxSATFormula::addSoftClause(uint64_t weight, ClauseView lits, ClauseView relaxation) {
+    softClauses.add(weight, lits, relaxation);
     softCount++;
 }
 
@@ -163,8 +148,8 @@ MaxSATFormula* MaxSATFormula::copyMaxSATFormula() {
     MaxSATFormula* copy = new MaxSATFormula();
     copy->initialVarCount = varCount;
     copy->varCount = varCount;
-    for (int i = 0; i < softClauses.size(); i++)
-        copy->addSoftClause(softClauses[i].weight, softClauses[i].clause);
+    const SoftClauseStore& softs = softClauses;
+    for (int i = 0; i < softs.size(); i++) copy->addSoftClause(softs[i].weight, softs[i].clause);
     for (int i = 0; i < hardClauses.size(); i++) copy->addHardClause(hardClauses[i].clause);
     copy->problemType = problemType;
     copy->updateSumWeights(sumSoftWeights);
@@ -173,10 +158,6 @@ MaxSATFormula* MaxSATFormula::copyMaxSATFormula() {
     return copy;
 }
 
-void MaxSATFormulaExtended::sortSoftClauses() {
-    if (softClauses.size() == 0) return;
-    std::sort(softClauses.begin(), softClauses.end(),
-              [](const Soft& a, const Soft& b) { return a.weight < b.weight; });
-}
+void MaxSATFormulaExtended::sortSoftClauses() { softClauses.sortByWeight(); }
 
 }  // namespace sarnek

@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "ClauseStore.h"
 #include "FormulaTypes.h"
 #include "SolverTypes.h"
 
@@ -26,8 +27,8 @@ class MaxSATFormula {
     MaxSATFormula(const MaxSATFormula&) = delete;
     MaxSATFormula& operator=(const MaxSATFormula&) = delete;
 
-    Corvalt::vec<Soft> softClauses;
-    Corvalt::vec<HardClause> hardClauses;
+    SoftClauseStore softClauses;
+    HardClauseStore hardClauses;
     ObjectiveFunction* objective = nullptr;
     Corvalt::vec<Card*> cardConstraints;
     Corvalt::vec<PB*> pbConstraints;
@@ -50,13 +51,35 @@ class MaxSATFormula {
     // 64-bit numbers.
     static constexpr uint64_t kMaxSumWeights = (uint64_t(1) << 63) - 1;
 
-    // Clauses.
-    void addHardClause(const Corvalt::vec<Corvalt::Lit>& lits);
-    void addSoftClause(uint64_t weight, const Corvalt::vec<Corvalt::Lit>& lits);
-    void addSoftClause(uint64_t weight, const Corvalt::vec<Corvalt::Lit>& lits,
-                       const Corvalt::vec<Corvalt::Lit>& relaxation);
-    Soft& getSoftClause(int i) { return softClauses[i]; }
-    HardClause& getHardClause(int i) { return hardClauses[i]; }
+    // Clauses. The literals are copied; they may be a view of a clause of
+    // this formula. Views and Soft handles are valid until the next addition
+    // of a clause of their kind.
+    void addHardClause(ClauseView lits);
+    void addSoftClause(uint64_t weight, ClauseView lits);
+    void addSoftClause(uint64_t weight, ClauseView lits, ClauseView relaxation);
+    Soft getSoftClause(int i) { return softClauses[i]; }
+    HardClause getHardClause(int i) const { return hardClauses[i]; }
+
+    // The reader's side: it writes the literals of a clause straight into the
+    // arena of its kind (softLiterals or hardLiterals), then files them from
+    // begin to the end of the arena as one clause. Nothing is copied or
+    // allocated per clause. finishReading gives back the arenas' spare room.
+    LiteralArena& hardLiterals() { return hardClauses.literals(); }
+    LiteralArena& softLiterals() { return softClauses.literals(); }
+    void fileHardClause(uint64_t begin) {
+        totalLitCount += hardLiterals().size() - begin;
+        hardClauses.fileTail();
+        hardCount++;
+    }
+    void fileSoftClause(uint64_t weight, uint64_t begin) {
+        totalLitCount += softLiterals().size() - begin;
+        softClauses.fileTail(weight, begin);
+        softCount++;
+    }
+    void finishReading() {
+        hardClauses.shrinkToFit();
+        softClauses.shrinkToFit();
+    }
 
     // Counts.
     int nVars() const { return varCount; }
@@ -117,8 +140,9 @@ class MaxSATFormula {
 // The view through which the weight clustering reorders soft clauses.
 class MaxSATFormulaExtended : public MaxSATFormula {
   public:
-    Corvalt::vec<Soft>& getSoftClauses() { return softClauses; }
-    // Ascending weight, unstable; whole records move.
+    SoftClauseStore& getSoftClauses() { return softClauses; }
+    // Ascending weight, unstable; whole clauses move, with their relaxation
+    // and assumption literals.
     void sortSoftClauses();
 };
 

@@ -1,6 +1,9 @@
 #include "ParserWCNF.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +13,12 @@
 using Corvalt::beginAnswer;
 using Corvalt::exitUnknown;
 using Corvalt::Lit;
-using Corvalt::vec;
 
 namespace sarnek {
 
 namespace {
 
-// The input is consumed in 1 MiB blocks of decompressed bytes. The eight
+// The input is consumed in 2 MiB blocks of decompressed bytes. The eight
 // bytes past the block are always 0, so digit loops stop at the block end
 // without a bounds test and only then ask whether the number goes on in the
 // next block.
@@ -27,7 +29,11 @@ namespace {
 // the part read so far could print a wrong optimum.
 class WcnfInput {
   public:
-    static constexpr int kBlock = 1 << 20;
+    static constexpr int kBlock = 2 << 20;
+    // zlib's own buffer. zlib reads or decompresses straight into a block
+    // four times its size; a smaller block goes through that buffer and a
+    // copy of every byte.
+    static constexpr int kZlibBuffer = kBlock / 4;
     static constexpr int kPad = 8;  // zero bytes after the valid ones
 
     WcnfInput(gzFile in, const char* path) : in_(in), path_(path) {
@@ -36,6 +42,10 @@ class WcnfInput {
         p_ = end_ = buf_;
         memset(buf_, 0, kPad);
         refill();
+        // zlib knows after the first read whether the file is compressed.
+        struct stat st;
+        if (path_ != nullptr && gzdirect(in_) && stat(path_, &st) == 0 && S_ISREG(st.st_mode))
+            size_ = uint64_t(st.st_size);
     }
     ~WcnfInput() { free(buf_); }
     WcnfInput(const WcnfInput&) = delete;
@@ -47,6 +57,11 @@ class WcnfInput {
         return *p_;
     }
     void advance() { ++p_; }
+
+    // The size of an uncompressed input file, 0 when unknown (compressed
+    // input, a pipe), and the bytes consumed so far.
+    uint64_t inputSize() const { return size_; }
+    uint64_t consumed() const { return before_ + uint64_t(p_ - buf_); }
 
     void skipWhitespace() {
         for (;;) {
@@ -210,6 +225,7 @@ class WcnfInput {
             if (err != Z_OK) readError();
         }
         if (n == 0) eof_ = true;
+        before_ += uint64_t(end_ - buf_);
         p_ = buf_;
         end_ = buf_ + n;
         memset(buf_ + n, 0, kPad);
@@ -234,19 +250,63 @@ class WcnfInput {
     const unsigned char* p_;
     const unsigned char* end_;
     bool eof_ = false;
+    uint64_t size_ = 0;
+    uint64_t before_ = 0;  // bytes of the blocks before the current one
 };
+
+// Room for more literals in an arena. An uncompressed file of known size
+// gets room at once for the literals of that kind the whole file holds if it
+// goes on as it began (with a sixteenth to spare, and never more than one
+// literal per two bytes, the least a literal takes); a later growth projects
+// again from the larger sample. Other input grows by half each time. The
+// reader gives the spare room back at the end.
+void growArena(LiteralArena& arena, const WcnfInput& in) {
+    uint64_t want = 0;
+    const uint64_t total = in.inputSize(), done = in.consumed();
+    if (total > 0 && done > 0 && arena.size() > 0) {
+        double projected = double(arena.size()) * (double(total) / double(done)) * 1.0625;
+        double most = double(total / 2 + 1024);
+        want = uint64_t(projected < most ? projected : most);
+    }
+    arena.grow(want);
+}
+
+// The literals of one clause up to its 0, written in place at the end of
+// the arena; vars becomes at least the largest variable number read.
+void readLiterals(WcnfInput& in, LiteralArena& arena, int& vars) {
+    if (arena.size() == arena.capacity()) growArena(arena, in);
+    Lit* w = arena.data() + arena.size();
+    Lit* limit = arena.data() + arena.capacity();
+    const uint64_t begin = arena.size();
+    for (;;) {
+        int64_t v = in.parseLiteral();
+        if (v == 0) break;
+        int var = int(v < 0 ? -v : v) - 1;
+        if (var >= vars) vars = var + 1;
+        if (w == limit) {
+            arena.resize(uint64_t(w - arena.data()));
+            growArena(arena, in);
+            w = arena.data() + arena.size();
+            limit = arena.data() + arena.capacity();
+        }
+        *w++ = Corvalt::mkLit(var, v < 0);
+    }
+    arena.resize(uint64_t(w - arena.data()));
+    // Clause sizes are ints everywhere past the reader.
+    if (arena.size() - begin > uint64_t(INT_MAX)) throw Corvalt::OutOfMemoryException();
+}
 
 }  // namespace
 
 void parseMaxSATFormula(gzFile input, MaxSATFormula* formula, const char* path) {
     // Large reads of compressed input go faster with a large input buffer; a
     // handle that has been read from already keeps its buffer.
-    gzbuffer(input, WcnfInput::kBlock);
+    gzbuffer(input, WcnfInput::kZlibBuffer);
     WcnfInput in(input, path);
 
     uint64_t top = UINT64_MAX;
     bool weightless = false;  // after "p cnf": every clause is soft of weight 1
-    vec<Lit> clause;
+    int vars = formula->varCount;
 
     for (;;) {
         in.skipWhitespace();
@@ -286,29 +346,28 @@ void parseMaxSATFormula(gzFile input, MaxSATFormula* formula, const char* path) 
             continue;
         }
 
-        clause.clear();
         bool isHard = false;
         uint64_t weight = 1;
         if (!weightless) weight = in.parseWeight(isHard);
-        for (;;) {
-            int64_t v = in.parseLiteral();
-            if (v == 0) break;
-            int var = int(v < 0 ? -v : v) - 1;
-            if (var >= formula->varCount) formula->varCount = var + 1;
-            clause.push(Corvalt::mkLit(var, v < 0));
-        }
+        const bool hard = !weightless && (isHard || weight == top);
+        LiteralArena& arena = hard ? formula->hardLiterals() : formula->softLiterals();
+        const uint64_t begin = arena.size();
+        readLiterals(in, arena, vars);
 
-        if (!weightless && (isHard || weight == top)) {
-            formula->addHardClause(clause);
+        if (hard) {
+            formula->fileHardClause(begin);
         } else if (weight != 0) {
             formula->setMaximumWeight(weight);
             formula->updateSumWeights(weight);
-            formula->addSoftClause(weight, clause);
+            formula->fileSoftClause(weight, begin);
         } else {
+            arena.resize(begin);
             printf("c WARNING: a 0-weighted clause is ignored\n");
         }
     }
 
+    formula->varCount = vars;
+    formula->finishReading();
     formula->setProblemType(formula->getMaximumWeight() == 1 ? 0 : 1);
 }
 

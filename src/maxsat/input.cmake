@@ -1,5 +1,6 @@
 # The formula model and the two input readers.
 add_library(sarnek_input STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ClauseStore.cc
   ${CMAKE_CURRENT_LIST_DIR}/MaxSATFormula.cc
   ${CMAKE_CURRENT_LIST_DIR}/ParserWCNF.cc
   ${CMAKE_CURRENT_LIST_DIR}/ParserPB.cc)

@@ -88,7 +88,7 @@ TEST(WBOCore, SplitsHeavierSoftClauses) {
     ASSERT_EQ(fx.f->nHard() - hardBefore, 4);
     bool sawR0 = false, sawR1 = false;
     for (int h = hardBefore; h < fx.f->nHard(); h++) {
-        const vec<Lit>& c = fx.f->getHardClause(h).clause;
+        ClauseView c = fx.f->getHardClause(h).clause;
         for (int k = 0; k < c.size(); k++) {
             sawR0 |= var(c[k]) == var(r0);
             sawR1 |= var(c[k]) == var(r1);

@@ -26,7 +26,7 @@ struct Clause2 {
 std::vector<Clause2> hardClausesFrom(const MaxSATFormula* f, int from) {
     std::vector<Clause2> out;
     for (int h = from; h < f->nHard(); h++) {
-        const vec<Lit>& c = f->hardClauses[h].clause;
+        ClauseView c = f->hardClauses[h].clause;
         EXPECT_EQ(c.size(), 2);
         if (c.size() == 2) out.push_back({c[0], c[1]});
     }

@@ -2,6 +2,8 @@
 // pseudo-Boolean constraints, the objective conversion, copies and sorting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@ namespace {
 
 using harness::clause;
 
-std::string show(const vec<Lit>& ls) {
+std::string show(ClauseView ls) {
     std::string s;
     for (int i = 0; i < ls.size(); i++) {
         if (i) s += ' ';
@@ -318,4 +320,112 @@ TEST(Formula, SortMovesWholeSoftClauses) {
         EXPECT_EQ(Corvalt::var(s.relaxationLits[0]), int(s.weight) + 99);
         EXPECT_EQ(Corvalt::var(s.assumptionLit), int(s.weight) + 200);
     }
+}
+
+// Clauses share one arena per kind, which moves as it grows, and relaxation
+// lists are created on first use: every clause must come back as added after
+// many additions of both kinds interleaved with relaxation pushes, assumption
+// writes, copies of the formula's own clauses (a view into the arena that the
+// addition moves) and a sort by weight.
+TEST(Formula, ClausesSurviveArenaGrowth) {
+    struct Ref {
+        std::vector<int> lits;
+        uint64_t weight;
+        std::vector<int> relax;
+        int assumption;  // variable, -1 for none
+    };
+    auto dimacs = [](ClauseView c) {
+        std::vector<int> v;
+        for (int i = 0; i < c.size(); i++) v.push_back(Corvalt::sign(c[i]) ? -(var(c[i]) + 1) : var(c[i]) + 1);
+        return v;
+    };
+    auto toVec = [](const std::vector<int>& d) {
+        vec<Lit> v;
+        for (int x : d) v.push(mkLit(std::abs(x) - 1, x < 0));
+        return v;
+    };
+
+    std::mt19937 rng(99);
+    MaxSATFormulaExtended f;
+    std::vector<std::vector<int>> hard;
+    std::vector<Ref> soft;
+    uint64_t nextWeight = 1000000;  // distinct weights: the sorted order is fixed
+
+    // The kinds have separate arenas: a view of one kind outlives any number
+    // of additions of the other.
+    f.addHardClause(toVec({1, -2, 3}));
+    hard.push_back({1, -2, 3});
+    const ClauseView hardView = f.getHardClause(0).clause;
+    for (int k = 0; k < 5000; k++) {
+        f.addSoftClause(nextWeight, toVec({k + 1, -(k + 2)}));
+        soft.push_back({{k + 1, -(k + 2)}, nextWeight--, {}, -1});
+    }
+    EXPECT_EQ(dimacs(hardView), hard[0]);
+    const ClauseView softView = f.getSoftClause(0).clause;
+    for (int k = 0; k < 5000; k++) {
+        f.addHardClause(toVec({-(k + 1)}));
+        hard.push_back({-(k + 1)});
+    }
+    EXPECT_EQ(dimacs(softView), soft[0].lits);
+
+    for (int step = 0; step < 20000; step++) {
+        const int kind = int(rng() % 8);
+        std::vector<int> d(rng() % 41);
+        for (int& x : d) x = int(rng() % 5000 + 1) * (rng() % 2 ? 1 : -1);
+        if (kind <= 1) {
+            f.addHardClause(toVec(d));
+            hard.push_back(d);
+        } else if (kind <= 3) {
+            const uint64_t w = nextWeight--;
+            f.addSoftClause(w, toVec(d));
+            soft.push_back({d, w, {}, -1});
+        } else if (kind == 4) {
+            const uint64_t w = nextWeight--;
+            std::vector<int> r = {int(rng() % 100 + 6000)};
+            f.addSoftClause(w, toVec(d), toVec(r));
+            soft.push_back({d, w, r, -1});
+        } else if (kind == 5 && !soft.empty()) {
+            const int i = int(rng() % soft.size());
+            const int r = int(rng() % 100 + 7000);
+            f.getSoftClause(i).relaxationLits.push(mkLit(r - 1));
+            soft[i].relax.push_back(r);
+            f.getSoftClause(i).assumptionLit = mkLit(r - 1);
+            soft[i].assumption = r - 1;
+        } else if (kind == 6 && !soft.empty()) {
+            const int i = int(rng() % soft.size());
+            const uint64_t w = nextWeight--;
+            f.addSoftClause(w, f.getSoftClause(i).clause);
+            soft.push_back({soft[i].lits, w, {}, -1});
+        } else if (!hard.empty()) {
+            const int i = int(rng() % hard.size());
+            f.addHardClause(f.getHardClause(i).clause);
+            hard.push_back(hard[i]);
+        }
+    }
+
+    auto check = [&](const char* when) {
+        ASSERT_EQ(f.nHard(), int(hard.size())) << when;
+        ASSERT_EQ(f.nSoft(), int(soft.size())) << when;
+        for (int i = 0; i < f.nHard(); i++) ASSERT_EQ(dimacs(f.getHardClause(i).clause), hard[i]) << when << i;
+        for (int i = 0; i < f.nSoft(); i++) {
+            Soft s = f.getSoftClause(i);
+            ASSERT_EQ(dimacs(s.clause), soft[i].lits) << when << i;
+            ASSERT_EQ(s.weight, soft[i].weight) << when << i;
+            std::vector<int> relax;
+            for (int j = 0; j < s.relaxationLits.size(); j++) relax.push_back(var(s.relaxationLits[j]) + 1);
+            ASSERT_EQ(relax, soft[i].relax) << when << i;
+            ASSERT_EQ(s.assumptionLit == Corvalt::lit_Undef ? -1 : var(s.assumptionLit), soft[i].assumption)
+                << when << i;
+        }
+    };
+    check("added ");
+
+    // Clauses added after the relaxation lists exist have none until asked.
+    for (int k = 0; k < 50; k++) {
+        f.addSoftClause(nextWeight, toVec({k + 1}));
+        soft.push_back({{k + 1}, nextWeight--, {}, -1});
+    }
+    f.sortSoftClauses();
+    std::sort(soft.begin(), soft.end(), [](const Ref& a, const Ref& b) { return a.weight < b.weight; });
+    check("sorted ");
 }

@@ -19,7 +19,7 @@ std::string name(const MaxSATFormula& f, Lit l) {
     return (Corvalt::sign(l) ? "-" : "") + f.varToName.at(Corvalt::var(l));
 }
 
-std::string names(const MaxSATFormula& f, const Corvalt::vec<Lit>& ls) {
+std::string names(const MaxSATFormula& f, ClauseView ls) {
     std::string s;
     for (int i = 0; i < ls.size(); i++) s += (i ? " " : "") + name(f, ls[i]);
     return s;

@@ -38,7 +38,7 @@ ChildResult readInChild(const std::string& path) {
 
 std::string clauses(const MaxSATFormula& f) {
     std::string s;
-    auto put = [&s](const Corvalt::vec<Corvalt::Lit>& c) {
+    auto put = [&s](ClauseView c) {
         for (int i = 0; i < c.size(); i++)
             s += (Corvalt::sign(c[i]) ? "-" : "") + std::to_string(Corvalt::var(c[i]) + 1) + " ";
         s += "0";
@@ -216,10 +216,14 @@ TEST(ParserWCNF, ReadErrorsAreNotTheEndOfInput) {
 }
 
 // Several MiB of random clauses put numbers, signs, "h" and comments across
-// every kind of block boundary; the totals must match what was written.
+// every kind of block boundary, and make both clause arenas grow many times
+// in the middle of a clause; the clauses and totals must be what was
+// written. A 0-weighted clause now and then is dropped from the arena it was
+// read into.
 TEST(ParserWCNF, NumbersAcrossBlockBoundaries) {
     std::mt19937_64 rng(12345);
     std::string text = "c generated\np wcnf 1000 99 1000000007\n";
+    std::string hardRead, softRead;  // in the form of clauses()
     uint64_t sum = 0, max = 0, lits = 0;
     int hard = 0, soft = 0, vars = 0;
     while (text.size() < (size_t(5) << 20)) {
@@ -230,32 +234,44 @@ TEST(ParserWCNF, NumbersAcrossBlockBoundaries) {
         }
         bool isHard = kind == 1;
         uint64_t w = rng() % 3 == 0 ? rng() % 1000000000000ull + 1 : rng() % 9 + 1;
+        if (!isHard && rng() % 2000 == 0) w = 0;
         text += isHard ? (rng() % 2 ? "h" : "1000000007") : std::to_string(w);
+        std::string read = isHard ? "h " : std::to_string(w) + " ";
         int n = int(rng() % 6);
         for (int i = 0; i < n; i++) {
             int v = int(rng() % 100000) + 1;
             vars = std::max(vars, v);
-            text += std::string(rng() % 2 ? " " : "\t ") + (rng() % 2 ? "-" : "") + std::to_string(v);
+            std::string lit = (rng() % 2 ? "-" : "") + std::to_string(v);
+            text += std::string(rng() % 2 ? " " : "\t ") + lit;
+            read += lit + " ";
         }
         text += rng() % 4 ? " 0\n" : " 0 ";
-        lits += uint64_t(n);
+        read += "0; ";
         if (isHard) {
             hard++;
-        } else {
+            hardRead += read;
+        } else if (w != 0) {
             soft++;
             sum += w;
             max = std::max(max, w);
+            softRead += read;
+        } else {
+            continue;
         }
+        lits += uint64_t(n);
     }
     for (bool gz : {false, true}) {
         MaxSATFormula f;
+        testing::internal::CaptureStdout();
         readInto(harness::writeFile(gz ? "big.gz" : "big", text, gz), f);
+        testing::internal::GetCapturedStdout();
         EXPECT_EQ(f.nHard(), hard);
         EXPECT_EQ(f.nSoft(), soft);
         EXPECT_EQ(f.nVars(), vars);
         EXPECT_EQ(f.getSumWeights(), sum);
         EXPECT_EQ(f.getMaximumWeight(), max);
         EXPECT_EQ(f.nTotalLitCount(), lits);
+        EXPECT_TRUE(clauses(f) == hardRead + softRead) << (gz ? "gzip" : "plain");
     }
 }
 
