@@ -14,6 +14,7 @@
 
 #include "Alg_OBV.h"
 #include "MaxSAT.h"
+#include "Verered.h"
 #include "Zuzi.h"
 #ifdef SARNEK_OBV_LOCAL_SEARCH
 #include "LocalSearchRun.h"
@@ -187,7 +188,7 @@ TEST(Verered, OffIsOnePlainCall) {
     Host h({2, {{1, 2}}, {{1, {-1}}, {1, {-2}}}, {}});
     vec<Lit> assumptions;
     lbool r = l_Undef;
-    std::string out = captured([&] { r = h.verered(h.S, assumptions, h.relax); });
+    std::string out = captured([&] { r = verered(h, h.S, assumptions, h.relax); });
     EXPECT_EQ(r, l_True);
     EXPECT_EQ(out, "");
     EXPECT_EQ(h.modelCounter, 0u);
@@ -203,7 +204,7 @@ TEST(Verered, UnsatisfiableFirstCallDoesNothing) {
     assumptions.push(lit(-1));
     assumptions.push(lit(-2));
     lbool r = l_Undef;
-    std::string out = captured([&] { r = h.verered(h.S, assumptions, h.relax); });
+    std::string out = captured([&] { r = verered(h, h.S, assumptions, h.relax); });
     EXPECT_EQ(r, l_False);
     EXPECT_EQ(out, "");
     EXPECT_EQ(h.model.size(), 0);
@@ -245,7 +246,7 @@ TEST(Verered, KeepsOnlyModelsAndRestoresState) {
             assumptions.push(lit(seed % 2 ? 8 : -8));
             const Lit first = assumptions[0];
             lbool r = l_Undef;
-            captured([&] { r = h.verered(h.S, assumptions, h.relax); });
+            captured([&] { r = verered(h, h.S, assumptions, h.relax); });
             if (r != l_True) continue;  // the assumption made it unsatisfiable
             ASSERT_EQ(assumptions.size(), 1);
             EXPECT_EQ(assumptions[0], first);
@@ -267,11 +268,11 @@ TEST(Verered, LowModelRateSwitchesItselfOffForGood) {
     Host h({3, {{1, 2, 3}}, {{1, {-1}}, {1, {-2}}, {1, {-3}}}, {}});
     vec<Lit> none;
     lbool r = l_Undef;
-    captured([&] { r = h.verered(h.S, none, h.relax); });
+    captured([&] { r = verered(h, h.S, none, h.relax); });
     EXPECT_EQ(r, l_True);
     EXPECT_EQ(z->ms_max_epochs, 0);
     const uint64_t saves = h.modelCounter;
-    captured([&] { r = h.verered(h.S, none, h.relax); });
+    captured([&] { r = verered(h, h.S, none, h.relax); });
     EXPECT_EQ(r, l_True);
     EXPECT_EQ(h.modelCounter, saves);  // a plain call saves nothing
 }
@@ -283,8 +284,8 @@ TEST(Verered, LocalSearchRunsOncePerProcess) {
     // Every soft clause can be satisfied: the local search ends at cost 0.
     Host h({3, {{1, 2}}, {{1, {1}}, {1, {2}}, {1, {3}}}, {}});
     vec<Lit> none;
-    std::string first = captured([&] { h.verered(h.S, none, h.relax); });
-    std::string second = captured([&] { h.verered(h.S, none, h.relax); });
+    std::string first = captured([&] { verered(h, h.S, none, h.relax); });
+    std::string second = captured([&] { verered(h, h.S, none, h.relax); });
     EXPECT_NE(first.find("c tavik-fps search done!"), std::string::npos) << first;
     EXPECT_EQ(second.find("tavik"), std::string::npos) << second;
     EXPECT_TRUE(using_tavik);
