@@ -34,6 +34,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
+# The shared instance folder: $TAVIK_INSTANCES_DIR, else the one beside the
+# checkout (the same default as the CMake cache variable of that name).
+INSTANCES = os.environ.get('TAVIK_INSTANCES_DIR') or os.path.join(os.path.dirname(REPO), 'shared', 'instances')
 CLASP_MAX_WEIGHT = 2**31 - 1
 
 
@@ -78,6 +81,13 @@ def opb_has_objective(path):
                 continue
             return s.startswith('min:')
     return False
+
+
+def shown_path(path):
+    """A path as the tables show it: relative to the checkout when it lies
+    beside or inside it, so that a table does not name one machine's folders."""
+    rel = os.path.relpath(os.path.abspath(path), REPO)
+    return rel if not rel.startswith(os.pardir + os.sep + os.pardir) else path
 
 
 def load_instances(root, kinds, pattern):
@@ -475,7 +485,7 @@ def write_tables(args, instances, solvers, results, out):
     sc = scores(instances, solvers, results)
     w = out.write
     w('Limit %g s per run (SIGTERM), %d parallel runs; instances from %s.\n\n' %
-      (args.limit, args.jobs, args.instances))
+      (args.limit, args.jobs, shown_path(args.instances)))
     peer = next((s for s in solvers if s.kind == 'clasp'), None)
     w('| solver | runs | answers | ended before the limit | proved | wrong (checker) | avg score '
       '| avg time to proof (s) | cost vs %s: better/equal/worse |\n' % (peer.label() if peer else 'peer'))
@@ -550,7 +560,8 @@ def main():
                     help='a clasp mode: bb or usc, or NAME=OPTIONS; repeatable; "none" for no peer')
     ap.add_argument('--kinds', default='wcnf,opb,cnf', help='instance folders (default wcnf,opb,cnf)')
     ap.add_argument('--filter', default='', help='regular expression on instance file names')
-    ap.add_argument('--instances', default='/work/shared/instances')
+    ap.add_argument('--instances', default=INSTANCES,
+                    help='instance folder (default $TAVIK_INSTANCES_DIR, else ../shared/instances beside the checkout)')
     ap.add_argument('--build', default=os.path.join(REPO, 'build'), help='build directory (default build/)')
     ap.add_argument('--tavik', help='tavik binary (default BUILD/tavik)')
     ap.add_argument('--check', help='checker (default BUILD/tests/tools/tavik_check)')

@@ -172,7 +172,7 @@ void LinearSUClustering::runLocalSearchOnce() {
     using_tavik_clustering = true;
 
     LocalSearchCaller caller;
-    caller.buildInstance = [this] { build_tavik_clause_structure(problem->getSumWeights() + 1); };
+    caller.buildInstance = [this] { buildTavikInstance(*problem, problem->getSumWeights() + 1); };
     caller.cost = [this](const vec<lbool>& m) { return computeOriginalCost(m); };
     caller.bestCost = c;
     caller.beforeSave = [this](const vec<lbool>& m, uint64_t cost) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Verered.h"
 #include "Zuzi.h"
 
 using namespace Corvalt;
@@ -156,7 +157,7 @@ void OBV::normalSearch() {
             // The incomplete stage's best model, whose cost it returned.
             if (e0 == 0) reportSavedCost(CostLine::Timed);
         } else {
-            lbool answer = e0 != 0 ? verered(solver, none, objectiveLits) : searchSATSolver(solver, none);
+            lbool answer = e0 != 0 ? verered(*this, solver, none, objectiveLits) : searchSATSolver(solver, none);
             if (answer != l_True) {
                 nbUnsatCalls++;
                 finish(_OPTIMUM_);
@@ -191,9 +192,9 @@ uint64_t OBV::MrsDozovu(Solver* S, int iterations, int conflicts) {
         answer = searchSATSolver(S, none);
     } else if (zuzi->mrs_dozovu_apply_size_thr_during_initial_verered != 0) {
         auto test = [this, S]() { return sizeSwitch(S); };
-        answer = verered(S, none, objectiveLits, test);
+        answer = verered(*this, S, none, objectiveLits, test);
     } else {
-        answer = verered(S, none, objectiveLits);
+        answer = verered(*this, S, none, objectiveLits);
     }
     if (answer != l_True) {
         resetBudgets(S);
@@ -320,7 +321,7 @@ uint64_t OBV::pass(bool ums, Solver* S, vec<Lit>& callerOrder, uint64_t ub, int 
         if (e != 0) {
             laterOutputs.clear();
             for (int k = i + 1; k < n; k++) laterOutputs.push(order[k]);
-            answer = verered(S, A, laterOutputs);
+            answer = verered(*this, S, A, laterOutputs);
         } else {
             answer = searchSATSolver(S, A);
         }

@@ -11,18 +11,20 @@
 // models of the whole formula. The phase switches itself off for the rest of
 // the run when improving models come too slowly. The first satisfiable call
 // of the process also runs the local search once.
+#include "Verered.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <vector>
 
-#include "MaxSAT.h"
+#include "LocalSearchRun.h"
 #include "Zuzi.h"
 
-#include "LocalSearchRun.h"
-
 using namespace Corvalt;
+
+bool using_tavik = false;
 
 namespace sarnek {
 
@@ -52,46 +54,24 @@ Mutation unionOf(const Mutation& a, const Mutation& b) {
 
 }  // namespace
 
-void MaxSAT::fullBestModel(vec<lbool>& out) {
-    model.copyTo(out);
-    const int saved = out.size();
-    const int n = problem->nVars();
-    if (saved >= n) return;
-    out.growTo(n, l_Undef);
-    for (int v = saved; v < n; v++) out[v] = l_Undef;
-    for (int i = 0; i < problem->nSoft(); i++) {
-        const Soft& s = problem->getSoftClause(i);
-        if (s.relaxationLits.size() == 0) continue;
-        Lit r = s.relaxationLits[0];
-        if (var(r) < saved) continue;
-        bool satisfied = false;
-        for (int j = 0; j < s.clause.size() && !satisfied; j++) {
-            Lit p = s.clause[j];
-            if (var(p) < saved) satisfied = sign(p) ? model[var(p)] == l_False : model[var(p)] == l_True;
-        }
-        // r is true exactly when the clause is falsified.
-        out[var(r)] = (satisfied == sign(r)) ? l_True : l_False;
-    }
-}
-
-lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, VereredStop stop) {
+lbool verered(MaxSAT& alg, Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, VereredStop stop) {
     Zuzi* zuzi = Zuzi::Instance();
-    if (zuzi->ms_max_epochs == 0) return searchSATSolver(S, assumptions);
+    if (zuzi->ms_max_epochs == 0) return alg.searchSATSolver(S, assumptions);
 
     const int msv = zuzi->ms_verbosity;
     vec<Lit> targets;
     targetsIn.copyTo(targets);
-    const uint64_t bestAtEntry = hasModel() ? computeCostModel(model) : UINT64_MAX;
+    const uint64_t bestAtEntry = alg.hasModel() ? alg.computeCostModel(alg.model) : UINT64_MAX;
 
-    lbool r = searchSATSolver(S, assumptions);
+    lbool r = alg.searchSATSolver(S, assumptions);
     if (r != l_True) return r;
 
     bool localSearchRan = false;
     if (!using_tavik) {
-        uint64_t cost = computeCostModel(S->model);
-        reportModel(S->model, cost, CostLine::Plain, true);
+        uint64_t cost = alg.computeCostModel(S->model);
+        alg.reportModel(S->model, cost, CostLine::Plain, true);
         using_tavik = true;
-        runLocalSearch(*this, S->model);
+        runLocalSearch(alg, S->model);
         localSearchRan = true;
     }
 
@@ -105,17 +85,17 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
     // hold the input variables only).
     vec<lbool> bestFull;
     auto keep = [&](const vec<lbool>& m, uint64_t cost, Solver* blocking) {
-        reportModel(m, cost, CostLine::Anytime, true, blocking);
-        fullBestModel(bestFull);
+        alg.reportModel(m, cost, CostLine::Anytime, true, blocking);
+        alg.fullBestModel(bestFull);
     };
 
     {
-        uint64_t cost = computeCostModel(S->model);
+        uint64_t cost = alg.computeCostModel(S->model);
         // The local search may have changed S's model; it keeps only models
         // of the whole formula, and so must this save.
-        if (cost < bestAtEntry && (!localSearchRan || isFeasibleModel(S->model))) keep(S->model, cost, blockIn);
+        if (cost < bestAtEntry && (!localSearchRan || alg.isFeasibleModel(S->model))) keep(S->model, cost, blockIn);
     }
-    fullBestModel(bestFull);
+    alg.fullBestModel(bestFull);
 
     const bool throttle = zuzi->ms_model_per_sec_thr != 0;
     uint32_t models = 1;
@@ -129,7 +109,7 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
 
     vec<lbool> epochStartModel;
     bestFull.copyTo(epochStartModel);
-    uint64_t epochBestCost = computeCostModel(epochStartModel);
+    uint64_t epochBestCost = alg.computeCostModel(epochStartModel);
 
     const int baseSize = assumptions.size();
     const int obvStrat = zuzi->ms_obv_strat;
@@ -148,7 +128,7 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
         if (stop && stop()) break;
 
         badTargets.clear();
-        badTargets.capacity(problem->nSoft());
+        badTargets.capacity(alg.problem->nSoft());
         for (int i = 0; i < targets.size(); i++)
             if (trueInModel(epochStartModel, var(targets[i]))) badTargets.push(targets[i]);
         if (msv > 2 || (msv == 2 && epoch > 0))
@@ -178,12 +158,12 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
                 }
             }
             assumptions.push(~t);
-            r = searchSATSolver(S, assumptions);
+            r = alg.searchSATSolver(S, assumptions);
             assumptions.pop();
             h++;
 
             if ((obvStrat == 2 && r != l_True) ||
-                (obvStrat == 3 && (r != l_True || computeCostModel(S->model) >= epochBestCost))) {
+                (obvStrat == 3 && (r != l_True || alg.computeCostModel(S->model) >= epochBestCost))) {
                 S->conflictBudget = (int64_t)S->conflicts + zuzi->ms_conflicts_per_sat_call;
                 retry.clear();
                 for (int i = 0; i < baseSize; i++) retry.push(assumptions[i]);
@@ -192,7 +172,7 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
                     printf("c OBV strategy calling SAT for %d time with %u relaxation variables remaining and %d "
                            "assumptions\n",
                            h, (unsigned)badTargets.size(), retry.size());
-                r = searchSATSolver(S, retry);
+                r = alg.searchSATSolver(S, retry);
                 h++;
             }
 
@@ -207,7 +187,7 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
                 continue;
             }
             nSat++;
-            uint64_t cost = computeCostModel(S->model);
+            uint64_t cost = alg.computeCostModel(S->model);
             if (msv > 2) printf("c SAT; cost % ld\n", (long)cost);
             if (cost < epochBestCost) {
                 keep(S->model, cost, blockIn);
@@ -249,17 +229,17 @@ lbool MaxSAT::verered(Solver* S, vec<Lit>& assumptions, vec<Lit>& targetsIn, Ver
                         if (v >= candidate.size()) break;  // sorted: the rest lies beyond too
                         candidate[v] = candidate[v] == l_True ? l_False : l_True;
                     }
-                    uint64_t cost = computeCostModel(candidate);
+                    uint64_t cost = alg.computeCostModel(candidate);
                     if (cost >= epochBestCost) continue;
                     nextMutations.push_back(combined);
-                    bool accept = acceptCombination(
+                    bool accept = alg.acceptCombination(
                         S, candidate, cost, epochBestCost,
-                        [this](const vec<lbool>& m) { return computeCostModel(m); }, asidePolarity);
+                        [&alg](const vec<lbool>& m) { return alg.computeCostModel(m); }, asidePolarity);
                     if (!accept) continue;
                     epochBestCost = cost;
                     models++;
-                    reportModel(candidate, cost, CostLine::Anytime, true);
-                    fullBestModel(bestFull);
+                    alg.reportModel(candidate, cost, CostLine::Anytime, true);
+                    alg.fullBestModel(bestFull);
                     if (msv > 1)
                         printf("c Real model (j,j)=(%d,%d) out of %d\n", (int)i, (int)j, (int)mutations.size());
                     improved = true;

@@ -9,8 +9,6 @@
 
 using namespace Corvalt;
 
-bool using_tavik = false;
-
 namespace sarnek {
 
 // The instance handed from the builder to the engine: one pool of clause
@@ -46,7 +44,7 @@ static void release_instance() {
     tavik_nvars = tavik_nclauses = tavik_nhard = 0;
 }
 
-void MaxSAT::build_tavik_clause_structure() { build_tavik_clause_structure(problem->getHardWeight()); }
+void buildTavikInstance(MaxSATFormula& formula) { buildTavikInstance(formula, formula.getHardWeight()); }
 
 // Hard clauses, then soft clauses, each with its own literals only. A
 // repeated literal is dropped and a clause with both signs of a variable
@@ -54,10 +52,10 @@ void MaxSAT::build_tavik_clause_structure() { build_tavik_clause_structure(probl
 // soft clause is falsified by every assignment, so it only adds a constant
 // to every cost (the caller's cost function still counts it), and the
 // engine's moves need a literal in every falsified clause.
-void MaxSAT::build_tavik_clause_structure(uint64_t topWeight) {
+void buildTavikInstance(MaxSATFormula& formula, uint64_t topWeight) {
     release_instance();
     tavik_empty_hard = false;
-    MaxSATFormula* f = problem;
+    MaxSATFormula* f = &formula;
     const int nclauses = f->nHard() + f->nSoft();
     int64_t total = 0;
     for (int i = 0; i < f->nHard(); i++) total += f->getHardClause(i).clause.size();
@@ -152,7 +150,7 @@ class Run {
             if (caller.buildInstance)
                 caller.buildInstance();
             else
-                alg.build_tavik_clause_structure();
+                buildTavikInstance(*alg.problem);
             if (!takeTavikInstance(engine)) return result;
             printf("c build Tavik instance done!\n");
             printf("c changing to Tavik solver!!!\n");

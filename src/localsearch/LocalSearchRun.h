@@ -5,8 +5,8 @@
 // the base class as "o <cost>".
 //
 // Two searches start a run, each at most once per process, right after
-// their first satisfiable SAT call: Verered (its flag is `using_tavik`
-// below) and the lexicographic clustered search (which keeps its own flag).
+// their first satisfiable SAT call: Verered and the lexicographic clustered
+// search (each keeps its own flag).
 // They differ in the instance builder, the cost function, when hard-weight
 // smoothing may start and a few progress lines; LocalSearchCaller carries
 // those differences.
@@ -29,15 +29,12 @@
 
 class TAVIK;
 
-// Verered's once-per-process flag (the base class's local search).
-extern bool using_tavik;
-
 namespace sarnek {
 
 struct LocalSearchCaller {
-    // Fills the engine's instance; empty: the base-class builder
-    // `build_tavik_clause_structure()` (top weight = the formula's hard
-    // weight). The clustered search passes its own builder.
+    // Fills the engine's instance; empty: buildTavikInstance on the
+    // caller's formula (top weight = the formula's hard weight). The
+    // clustered search passes its own builder.
     std::function<void()> buildInstance;
 
     // Cost of a model, saved with it and printed; empty: computeCostModel.
@@ -80,7 +77,13 @@ struct LocalSearchResult {
 LocalSearchResult runLocalSearch(MaxSAT& alg, Corvalt::vec<Corvalt::lbool>& model,
                                  const LocalSearchCaller& caller = LocalSearchCaller());
 
-// Hands the instance that build_tavik_clause_structure filled last to
+// Fills the local-search instance (the file-scope arrays of the engine)
+// from the formula's hard and soft clauses, without relaxation literals;
+// the top weight is the formula's hard weight, or the given one.
+void buildTavikInstance(MaxSATFormula& formula);
+void buildTavikInstance(MaxSATFormula& formula, uint64_t topWeight);
+
+// Hands the instance that buildTavikInstance filled last to
 // engine.build_instance (which takes it over); false when there is nothing
 // to search (an empty hard clause). For callers that drive the engine
 // themselves, and for tests.

@@ -347,6 +347,28 @@ void MaxSAT::saveModel(const vec<lbool>& m, uint64_t cost, Solver* S) {
     }
 }
 
+void MaxSAT::fullBestModel(vec<lbool>& out) {
+    model.copyTo(out);
+    const int saved = out.size();
+    const int n = problem->nVars();
+    if (saved >= n) return;
+    out.growTo(n, l_Undef);
+    for (int v = saved; v < n; v++) out[v] = l_Undef;
+    for (int i = 0; i < problem->nSoft(); i++) {
+        const Soft& s = problem->getSoftClause(i);
+        if (s.relaxationLits.size() == 0) continue;
+        Lit r = s.relaxationLits[0];
+        if (var(r) < saved) continue;
+        bool satisfied = false;
+        for (int j = 0; j < s.clause.size() && !satisfied; j++) {
+            Lit p = s.clause[j];
+            if (var(p) < saved) satisfied = sign(p) ? model[var(p)] == l_False : model[var(p)] == l_True;
+        }
+        // r is true exactly when the clause is falsified.
+        out[var(r)] = (satisfied == sign(r)) ? l_True : l_False;
+    }
+}
+
 void MaxSAT::printModel() {
     SignalBlock block;
     if (!statusPrinted) {

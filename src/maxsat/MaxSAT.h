@@ -108,6 +108,11 @@ class MaxSAT {
     void reportSavedCost(CostLine line);
     // Whether a model has been saved (a model over no variables counts).
     bool hasModel() const { return modelCounter > 0; }
+    // The best model over at least the formula's variables: the saved model,
+    // and where it holds the input variables only, each relaxation variable
+    // true exactly when its soft clause is falsified (any other variable
+    // undefined).
+    void fullBestModel(Corvalt::vec<Corvalt::lbool>& out);
 
     // Output.
     void printModel();
@@ -196,43 +201,6 @@ class MaxSAT {
     Corvalt::vec<uint64_t> weightLevels;
     uint64_t modelCounter = 0;
     uint64_t polaritySeedStamp = 0;
-
-    // Local search.
-    // Fills the local-search instance (the file-scope arrays of the engine)
-    // from the formula's hard and soft clauses, without relaxation literals;
-    // the top weight is the formula's hard weight, or the given one.
-    void build_tavik_clause_structure();
-    void build_tavik_clause_structure(uint64_t topWeight);
-
-    // Verered.
-    // The stop test of the Verered phase: empty, or a callable without
-    // arguments returning bool, referred to (not copied) for the length of
-    // the call, so that no call allocates.
-    class VereredStop {
-      public:
-        VereredStop() : object(nullptr), call(nullptr) {}
-        VereredStop(decltype(nullptr)) : object(nullptr), call(nullptr) {}
-        template <class F>
-        VereredStop(const F& f)
-            : object(&f), call([](const void* o) -> bool { return (*static_cast<const F*>(o))(); }) {}
-        explicit operator bool() const { return call != nullptr; }
-        bool operator()() const { return call(object); }
-
-      private:
-        const void* object;
-        bool (*call)(const void*);
-    };
-    // The polarity-driven improvement phase around one SAT call of a
-    // search. Returns the answer of that call when it is not true; else
-    // true, with the best model found saved and reported. The assumptions
-    // hold the caller's literals again on return.
-    Corvalt::lbool verered(Corvalt::Solver* S, Corvalt::vec<Corvalt::Lit>& assumptions,
-                           Corvalt::vec<Corvalt::Lit>& targets, VereredStop stop = VereredStop());
-    // The best model over at least the formula's variables: the saved model,
-    // and where it holds the input variables only, each relaxation variable
-    // true exactly when its soft clause is falsified (any other variable
-    // undefined).
-    void fullBestModel(Corvalt::vec<Corvalt::lbool>& out);
 
   protected:
     static bool lookNearMutations();

@@ -10,6 +10,7 @@
 
 #include "Alg_OBV.h"
 #include "MaxSAT.h"
+#include "Verered.h"
 #include "Zuzi.h"
 #include "test_harness.h"
 #ifdef SARNEK_OBV_LOCAL_SEARCH
@@ -96,7 +97,7 @@ TEST(Verered, OffIsOnePlainCall) {
     Host h({2, {{1, 2}}, {{1, {-1}}, {1, {-2}}}, {}});
     vec<Lit> assumptions;
     lbool r = l_Undef;
-    std::string out = captureStdout([&] { r = h.verered(h.S, assumptions, h.relax); });
+    std::string out = captureStdout([&] { r = verered(h, h.S, assumptions, h.relax); });
     EXPECT_EQ(r, l_True);
     EXPECT_EQ(out, "");
     EXPECT_EQ(h.modelCounter, 0u);
@@ -112,7 +113,7 @@ TEST(Verered, UnsatisfiableFirstCallDoesNothing) {
     assumptions.push(lit(-1));
     assumptions.push(lit(-2));
     lbool r = l_Undef;
-    std::string out = captureStdout([&] { r = h.verered(h.S, assumptions, h.relax); });
+    std::string out = captureStdout([&] { r = verered(h, h.S, assumptions, h.relax); });
     EXPECT_EQ(r, l_False);
     EXPECT_EQ(out, "");
     EXPECT_EQ(h.model.size(), 0);
@@ -154,7 +155,7 @@ TEST(Verered, KeepsOnlyModelsAndRestoresState) {
             assumptions.push(lit(seed % 2 ? 8 : -8));
             const Lit first = assumptions[0];
             lbool r = l_Undef;
-            captureStdout([&] { r = h.verered(h.S, assumptions, h.relax); });
+            captureStdout([&] { r = verered(h, h.S, assumptions, h.relax); });
             if (r != l_True) continue;  // the assumption made it unsatisfiable
             ASSERT_EQ(assumptions.size(), 1);
             EXPECT_EQ(assumptions[0], first);
@@ -176,11 +177,11 @@ TEST(Verered, LowModelRateSwitchesItselfOffForGood) {
     Host h({3, {{1, 2, 3}}, {{1, {-1}}, {1, {-2}}, {1, {-3}}}, {}});
     vec<Lit> none;
     lbool r = l_Undef;
-    captureStdout([&] { r = h.verered(h.S, none, h.relax); });
+    captureStdout([&] { r = verered(h, h.S, none, h.relax); });
     EXPECT_EQ(r, l_True);
     EXPECT_EQ(z->ms_max_epochs, 0);
     const uint64_t saves = h.modelCounter;
-    captureStdout([&] { r = h.verered(h.S, none, h.relax); });
+    captureStdout([&] { r = verered(h, h.S, none, h.relax); });
     EXPECT_EQ(r, l_True);
     EXPECT_EQ(h.modelCounter, saves);  // a plain call saves nothing
 }
@@ -192,8 +193,8 @@ TEST(Verered, LocalSearchRunsOncePerProcess) {
     // Every soft clause can be satisfied: the local search ends at cost 0.
     Host h({3, {{1, 2}}, {{1, {1}}, {1, {2}}, {1, {3}}}, {}});
     vec<Lit> none;
-    std::string first = captureStdout([&] { h.verered(h.S, none, h.relax); });
-    std::string second = captureStdout([&] { h.verered(h.S, none, h.relax); });
+    std::string first = captureStdout([&] { verered(h, h.S, none, h.relax); });
+    std::string second = captureStdout([&] { verered(h, h.S, none, h.relax); });
     EXPECT_NE(first.find("c tavik-fps search done!"), std::string::npos) << first;
     EXPECT_EQ(second.find("tavik"), std::string::npos) << second;
     EXPECT_TRUE(using_tavik);

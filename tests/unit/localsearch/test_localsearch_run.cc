@@ -171,7 +171,7 @@ TEST(LocalSearchBuilder, DropsRepeatsTautologiesAndEmptyClauses) {
     f->setHardWeight(77);
     fx.handOver();
 
-    fx.alg.build_tavik_clause_structure();
+    buildTavikInstance(*fx.alg.problem);
     TAVIK e;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(takeTavikInstance(e));
@@ -197,7 +197,7 @@ TEST(LocalSearchBuilder, DropsRepeatsTautologiesAndEmptyClauses) {
     }
 
     // The clustered search's builder passes its own top weight.
-    fx.alg.build_tavik_clause_structure(16);
+    buildTavikInstance(*fx.alg.problem, 16);
     TAVIK e2;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(takeTavikInstance(e2));
@@ -362,7 +362,7 @@ TEST(LocalSearchRun, ClusteredCallerSavesOnlyTrueImprovements) {
         uint64_t kept = UINT64_MAX;
         LocalSearchCaller caller;
         caller.clusteredRules = true;
-        caller.buildInstance = [&] { fx.alg.build_tavik_clause_structure(f->getSumWeights() + 1); };
+        caller.buildInstance = [&] { buildTavikInstance(*f, f->getSumWeights() + 1); };
         caller.cost = originalCost;
         caller.bestCost = originalCost(m);
         caller.beforeSave = [&](const vec<lbool>&, uint64_t cost) { kept = cost; };
