@@ -73,9 +73,9 @@ lbool BLS::solve() {
 
 // The answer signals are blocked from the status line to the exit (see
 // endRun), so an interruption cannot add a second answer.
-void BLS::finishOptimum() { endRun(_OPTIMUM_); }
+void BLS::finishOptimum() { endRun(ANSWER_OPTIMUM); }
 
-void BLS::finishUnsatisfiable() { endRun(_UNSATISFIABLE_); }
+void BLS::finishUnsatisfiable() { endRun(ANSWER_UNSATISFIABLE); }
 
 // ---------------------------------------------------------------------------
 // MCS enumeration.

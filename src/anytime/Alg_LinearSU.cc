@@ -70,14 +70,14 @@ void LinearSU::normalSearch() {
         lbool res = searchSATSolver(solver);
         if (res != l_True) {
             nbUnsatCalls++;
-            finish(hasModel() ? _OPTIMUM_ : _UNSATISFIABLE_);
+            finish(hasModel() ? ANSWER_OPTIMUM : ANSWER_UNSATISFIABLE);
         }
         nbSatCalls++;
         uint64_t cost = computeCostModel(solver->model);
         reportModel(solver->model, cost, satisfiabilityOnly ? CostLine::None : CostLine::Plain, false);
         if (cost == 0) {
             upperBound = 0;
-            finish(satisfiabilityOnly ? _SATISFIABLE_ : _OPTIMUM_);
+            finish(satisfiabilityOnly ? ANSWER_SATISFIABLE : ANSWER_OPTIMUM);
         }
         boundCost(cost);
         upperBound = cost;
@@ -112,7 +112,7 @@ void LinearSU::bmoSearch() {
         lbool res = searchSATSolver(solver);
         if (res != l_True) {
             nbUnsatCalls++;
-            if (level == nLevels - 1) finish(hasModel() ? _OPTIMUM_ : _UNSATISFIABLE_);
+            if (level == nLevels - 1) finish(hasModel() ? ANSWER_OPTIMUM : ANSWER_UNSATISFIABLE);
             finishLevel((int)(levelCost / w));
             continue;
         }
@@ -121,7 +121,7 @@ void LinearSU::bmoSearch() {
         if (level == nLevels - 1) {
             reportModel(solver->model, lowerBound + g, CostLine::Plain, false);
             upperBound = lowerBound + g;
-            if (g == 0) finish(_OPTIMUM_);
+            if (g == 0) finish(ANSWER_OPTIMUM);
         } else if (verbosityLevel > 0) {
             printf("c BMO-UB : %-12lu\t (Function %d/%d)\n", (unsigned long)g, level + 1, nLevels);
         }

@@ -124,11 +124,11 @@ void LinearSUClustering::setUpLevels() {
 // nothing and is the answer.
 void LinearSUClustering::searchWithoutSoftClauses() {
     lbool res = searchSATSolver(solver, searchAssumptions);
-    if (res != l_True) endRun(_UNSATISFIABLE_);
+    if (res != l_True) endRun(ANSWER_UNSATISFIABLE);
     nbSatCalls++;
     keepImprovement(solver->model, 0);
     upperBound = 0;
-    endRun(_SATISFIABLE_);
+    endRun(ANSWER_SATISFIABLE);
 }
 
 void LinearSUClustering::bmoSearch() {
@@ -152,8 +152,8 @@ void LinearSUClustering::bmoSearch() {
                 handleLevelModel();
             continue;
         }
-        if (!hasModel()) endRun(_UNSATISFIABLE_);
-        if (lsuMode) endRun(_SATISFIABLE_);
+        if (!hasModel()) endRun(ANSWER_UNSATISFIABLE);
+        if (lsuMode) endRun(ANSWER_SATISFIABLE);
         finishLevel();
     }
 }
@@ -295,10 +295,10 @@ void LinearSUClustering::boundLevelsByFinalBound() {
 }
 
 void LinearSUClustering::endOfLevels() {
-    if (lsuMode || !lsuAfterBmo) endRun(_SATISFIABLE_);
+    if (lsuMode || !lsuAfterBmo) endRun(ANSWER_SATISFIABLE);
     if (msVerbosity > 1) printf("c Warn: changing to LSU algorithm.\n");
     if (bestOriginalCost < pbBound) pbBound = bestOriginalCost;
-    if (pbBound == 0) endRun(_SATISFIABLE_);
+    if (pbBound == 0) endRun(ANSWER_SATISFIABLE);
     lsuMode = true;
     finalPbLits.clear();
     finalPbCoeffs.clear();
@@ -344,7 +344,7 @@ void LinearSUClustering::handleFinalModel() {
         }
     }
     // Nothing is cheaper than cost 0: the bound c - 1 would not exist.
-    if (bestOriginalCost == 0) endRun(_SATISFIABLE_);
+    if (bestOriginalCost == 0) endRun(ANSWER_SATISFIABLE);
     if (finalEncoder->hasPBEncoding())
         finalEncoder->updatePB(solver, pbBound);
     else

@@ -118,17 +118,17 @@ void LinearSUMod::clusteredSearch() {
             }
             if (cost == 0) {
                 upperBound = 0;
-                finish(satisfiabilityOnly ? _SATISFIABLE_ : _OPTIMUM_);
+                finish(satisfiabilityOnly ? ANSWER_SATISFIABLE : ANSWER_OPTIMUM);
             }
             boundClusteredCost(cost);
             upperBound = cost;
             continue;
         }
         nbUnsatCalls++;
-        if (!hasModel()) finish(_UNSATISFIABLE_);
+        if (!hasModel()) finish(ANSWER_UNSATISFIABLE);
         // Nothing is cheaper than cost 0 (clustered weights are positive, so
         // this is only a guard).
-        if (inOriginalPhase || bestOriginalCost == 0) finish(_OPTIMUM_);
+        if (inOriginalPhase || bestOriginalCost == 0) finish(ANSWER_OPTIMUM);
         switchToOriginalWeights();
     }
 }

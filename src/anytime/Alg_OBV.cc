@@ -152,7 +152,7 @@ void OBV::normalSearch() {
                 printf("c switched off ms_obs_strat\n");
                 zuzi->ms_obv_strat = 0;
             }
-            if (!hasModel()) finish(_UNSATISFIABLE_);
+            if (!hasModel()) finish(ANSWER_UNSATISFIABLE);
             nbSatCalls++;
             // The incomplete stage's best model, whose cost it returned.
             if (e0 == 0) reportSavedCost(CostLine::Timed);
@@ -160,7 +160,7 @@ void OBV::normalSearch() {
             lbool answer = e0 != 0 ? verered(*this, solver, none, objectiveLits) : searchSATSolver(solver, none);
             if (answer != l_True) {
                 nbUnsatCalls++;
-                finish(_OPTIMUM_);
+                finish(ANSWER_OPTIMUM);
             }
             nbSatCalls++;
             if (e0 != 0) {
@@ -172,7 +172,7 @@ void OBV::normalSearch() {
         }
         if (e == 0) {
             upperBound = 0;
-            finish(_OPTIMUM_);
+            finish(ANSWER_OPTIMUM);
         }
         boundCost(e);
         upperBound = e;

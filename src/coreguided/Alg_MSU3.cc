@@ -101,7 +101,7 @@ void MSU3::MSU3_iterative() {
             uint64_t cost = computeCostModel(solver->model);
             reportModel(solver->model, cost, CostLine::Plain, false);
             upperBound = cost;
-            if (nbSatCalls > 1) finish(_OPTIMUM_);
+            if (nbSatCalls > 1) finish(ANSWER_OPTIMUM);
             // From now on every soft clause is demanded.
             for (int i = 0; i < objectiveLits.size(); i++) assumptions.push(~objectiveLits[i]);
             continue;
@@ -110,17 +110,17 @@ void MSU3::MSU3_iterative() {
         nbUnsatCalls++;
         lowerBound++;
         if (verbosityLevel > 0) printf("c LB : %-12lu\n", (unsigned long)lowerBound);
-        if (nbSatCalls == 0) finish(_UNSATISFIABLE_);
+        if (nbSatCalls == 0) finish(ANSWER_UNSATISFIABLE);
         if (lowerBound == upperBound) {
             if (verbosityLevel > 0) printf("c LB = UB\n");
-            finish(_OPTIMUM_);
+            finish(ANSWER_OPTIMUM);
         }
         sumCoreSizes += core.size();
         if (core.size() == 0) {
             // The hard clauses had a model and the totalizer only adds
             // definitions, so this cannot be a proof of unsatisfiability.
             printf("c Error: empty core after a model; reporting the best model found.\n");
-            finish(_SATISFIABLE_);
+            finish(ANSWER_SATISFIABLE);
         }
         relaxCore(core);
     }

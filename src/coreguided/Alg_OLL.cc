@@ -313,7 +313,7 @@ void OLL::unweighted() {
             upperBound = cost;
             // Every model after the first comes with all soft clauses and
             // pending outputs assumed, so it is optimal.
-            if (nbSatCalls > 1 || cost == 0) finish(_OPTIMUM_);
+            if (nbSatCalls > 1 || cost == 0) finish(ANSWER_OPTIMUM);
             buildAssumptions(assumptions);
             continue;
         }
@@ -321,11 +321,11 @@ void OLL::unweighted() {
         nbUnsatCalls++;
         lowerBound += 1;
         if (verbosityLevel > 0) printf("c LB : %-12lu\n", (unsigned long)lowerBound);
-        if (nbSatCalls == 0) finish(_UNSATISFIABLE_);
+        if (nbSatCalls == 0) finish(ANSWER_UNSATISFIABLE);
         if (core.size() == 0) emptyCore();
         if (lowerBound == upperBound) {
             if (verbosityLevel > 0) printf("c LB = UB\n");
-            finish(_OPTIMUM_);
+            finish(ANSWER_OPTIMUM);
         }
         sumCoreSizes += core.size();
         relaxCore(core, 1);
@@ -358,7 +358,7 @@ void OLL::weighted() {
                 }
             }
             // Everything assumed: the model is optimal.
-            if (countBelowStratum() == 0) finish(_OPTIMUM_);
+            if (countBelowStratum() == 0) finish(ANSWER_OPTIMUM);
             stratumWeight = findNextWeightDiversity(stratumWeight);
             buildAssumptions(assumptions);
             continue;
@@ -368,11 +368,11 @@ void OLL::weighted() {
         nbUnsatCalls++;
         lowerBound += c;
         if (verbosityLevel > 0) printf("c LB : %-12lu\n", (unsigned long)lowerBound);
-        if (nbSatCalls == 0) finish(_UNSATISFIABLE_);
+        if (nbSatCalls == 0) finish(ANSWER_UNSATISFIABLE);
         if (core.size() == 0) emptyCore();
         if (lowerBound == upperBound) {
             if (verbosityLevel > 0) printf("c LB = UB\n");
-            finish(_OPTIMUM_);
+            finish(ANSWER_OPTIMUM);
         }
         sumCoreSizes += core.size();
         relaxCore(core, c);
@@ -387,8 +387,8 @@ void OLL::weighted() {
 // found is reported as what it is.
 void OLL::emptyCore() {
     printf("c Error: empty core after a model; reporting the best model found.\n");
-    finish(_SATISFIABLE_);
-    exit(_SATISFIABLE_);  // finish is virtual: the compiler cannot see that it ends the run
+    finish(ANSWER_SATISFIABLE);
+    exit(ANSWER_SATISFIABLE);  // finish is virtual: the compiler cannot see that it ends the run
 }
 
 }  // namespace sarnek

@@ -48,7 +48,7 @@ void OLLMod::acceptModel(const vec<lbool>& m, uint64_t cost) {
 }
 
 void OLLMod::finish(int code) {
-    if (code == _OPTIMUM_ && weightsChanged) code = _SATISFIABLE_;
+    if (code == ANSWER_OPTIMUM && weightsChanged) code = ANSWER_SATISFIABLE;
     OLL::finish(code);
     exit(code);  // OLL::finish ends the run; this only tells the compiler so
 }

@@ -106,17 +106,17 @@ void PartMSU3::onCore(vec<Lit>& core, TreeNode* node) {
     lowerBound++;
     if (node != nullptr) node->localLowerBound++;
     if (verbosityLevel > 0) printf("c LB : %-12lu\n", (unsigned long)lowerBound);
-    if (nbSatCalls == 0) finish(_UNSATISFIABLE_);
+    if (nbSatCalls == 0) finish(ANSWER_UNSATISFIABLE);
     if (lowerBound == upperBound) {
         if (verbosityLevel > 0) printf("c LB = UB\n");
-        finish(_OPTIMUM_);
+        finish(ANSWER_OPTIMUM);
     }
     sumCoreSizes += core.size();
     if (core.size() == 0) {
         // The hard clauses had a model and the totalizers only add
         // definitions, so this cannot be a proof of unsatisfiability.
         printf("c Error: empty core after a model; reporting the best model found.\n");
-        finish(_SATISFIABLE_);
+        finish(ANSWER_SATISFIABLE);
     }
 }
 
@@ -280,7 +280,7 @@ void PartMSU3::PartMSU3_sequential() {
     for (;;) {
         if (solve() == l_True) {
             onModel();
-            if (!bringInNext()) finish(_OPTIMUM_);
+            if (!bringInNext()) finish(ANSWER_OPTIMUM);
             continue;
         }
         onCore(core, nullptr);

@@ -296,7 +296,7 @@ void PartMSU3::makeCurrent(TreeNode* node) {
 void PartMSU3::nodeSolved(std::deque<TreeNode*>& queue) {
     TreeNode* N = current;
     TreeNode* R = N->parent;
-    if (R == nullptr) finish(_OPTIMUM_);
+    if (R == nullptr) finish(ANSWER_OPTIMUM);
 
     if (R->encoder == nullptr) {
         // The first child solved: the parent waits for the second.
@@ -351,7 +351,7 @@ void PartMSU3::nodeSolved(std::deque<TreeNode*>& queue) {
         // Every unsolved node has a queued descendant, so this cannot
         // happen; the saved model is still a valid answer.
         printf("c Error: guide tree exhausted before its root.\n");
-        finish(_SATISFIABLE_);
+        finish(ANSWER_SATISFIABLE);
     }
     TreeNode* nextNode = queue.front();
     queue.pop_front();
@@ -370,7 +370,7 @@ void PartMSU3::PartMSU3_binary() {
             if (current != nullptr) {
                 nodeSolved(queue);
             } else {
-                if (queue.empty()) finish(_OPTIMUM_);
+                if (queue.empty()) finish(ANSWER_OPTIMUM);
                 TreeNode* node = queue.front();
                 queue.pop_front();
                 makeCurrent(node);
@@ -382,7 +382,7 @@ void PartMSU3::PartMSU3_binary() {
             // Only the first call runs without a node, and a core there
             // ended the run above.
             printf("c Error: core without a current node.\n");
-            finish(_SATISFIABLE_);
+            finish(ANSWER_SATISFIABLE);
         }
         relaxAndBound(core, currentSofts, *current->encoder, *current->boundAssumptions,
                       current->localLowerBound, true);

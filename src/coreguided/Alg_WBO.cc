@@ -36,7 +36,7 @@ void WBO::unsatSearch() {
     lbool res = searchSATSolver(solver, assumptionLits);
     if (res == l_False) {
         nbUnsatCalls++;
-        finish(_UNSATISFIABLE_);
+        finish(ANSWER_UNSATISFIABLE);
     }
     if (res == l_True) {
         nbSatCalls++;
@@ -51,9 +51,9 @@ void WBO::emptyCore() {
     // Every soft clause can be switched off through its assumption, so an
     // empty core means the hard clauses alone are unsatisfiable. With a model
     // in hand that cannot be true of the input, and no optimum is claimed.
-    if (!hasModel()) finish(_UNSATISFIABLE_);
+    if (!hasModel()) finish(ANSWER_UNSATISFIABLE);
     printf("c Error: the relaxed formula became unsatisfiable; the best model found is not proved optimal.\n");
-    finish(_SATISFIABLE_);
+    finish(ANSWER_SATISFIABLE);
 }
 
 void WBO::normalSearch() {
@@ -69,7 +69,7 @@ void WBO::normalSearch() {
             nbSatCalls++;
             upperBound = computeCostModel(solver->model);
             reportModel(solver->model, lowerBound, CostLine::Plain, false);
-            finish(_OPTIMUM_);
+            finish(ANSWER_OPTIMUM);
         }
         nbUnsatCalls++;
         if (solver->conflict.size() == 0) emptyCore();
@@ -80,7 +80,7 @@ void WBO::normalSearch() {
                    (unsigned long)w);
         if (lowerBound == upperBound && hasModel()) {
             if (verbosityLevel > 0) printf("c LB = UB\n");
-            finish(_OPTIMUM_);
+            finish(ANSWER_OPTIMUM);
         }
         relaxCore(solver->conflict, w, assumptionLits);
         delete solver;
@@ -123,7 +123,7 @@ void WBO::weightSearch() {
                 } else if (lowerBound == upperBound && verbosityLevel > 0) {
                     printf("c LB = UB\n");
                 }
-                finish(_OPTIMUM_);
+                finish(ANSWER_OPTIMUM);
             }
             uint64_t cost = computeCostModel(solver->model);
             if (cost < upperBound || !hasModel()) {
@@ -132,7 +132,7 @@ void WBO::weightSearch() {
             }
             if (upperBound == lowerBound) {
                 if (verbosityLevel > 0) printf("c LB = UB\n");
-                finish(_OPTIMUM_);
+                finish(ANSWER_OPTIMUM);
             }
         }
         delete solver;

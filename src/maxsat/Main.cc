@@ -84,7 +84,7 @@ void installSignalHandlers() {
 // that model instead of losing it.
 void answerAfterOverflow() {
     MaxSAT* s = mxsolver;
-    if (s != nullptr && s->hasModel()) s->endRun(_SATISFIABLE_);
+    if (s != nullptr && s->hasModel()) s->endRun(ANSWER_SATISFIABLE);
 }
 
 [[noreturn]] void failWith(const char* message) { exitUnknown(message, 50); }
@@ -94,7 +94,7 @@ void answerAfterOverflow() {
     sleep(1);
     printf("c Error: Out of memory.\n");
     if (mxsolver != nullptr)
-        mxsolver->printAnswer(_UNKNOWN_);
+        mxsolver->printAnswer(ANSWER_UNKNOWN);
     else
         printf("s UNKNOWN\n");
     exitAfterAnswer(40);

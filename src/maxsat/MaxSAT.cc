@@ -408,12 +408,12 @@ void MaxSAT::printAnswer(int type) {
     const bool everyModel = zuzi->print_every_model != 0 && !signedModelLine;
     const bool showModel = (printModelAtEnd || signedModelLine) && !everyModel;
 
-    if (type == _UNKNOWN_ && !hasModel()) {
+    if (type == ANSWER_UNKNOWN && !hasModel()) {
         printf("s UNKNOWN\n");
-    } else if (type == _UNKNOWN_ || type == _SATISFIABLE_ || type == _OPTIMUM_) {
-        if (!everyModel) printf(type == _OPTIMUM_ ? "s OPTIMUM FOUND\n" : "s SATISFIABLE\n");
+    } else if (type == ANSWER_UNKNOWN || type == ANSWER_SATISFIABLE || type == ANSWER_OPTIMUM) {
+        if (!everyModel) printf(type == ANSWER_OPTIMUM ? "s OPTIMUM FOUND\n" : "s SATISFIABLE\n");
         if (showModel) printModel();
-    } else if (type == _UNSATISFIABLE_) {
+    } else if (type == ANSWER_UNSATISFIABLE) {
         printf("s UNSATISFIABLE\n");
     } else {
         printf("c Error: Invalid answer type.\n");

@@ -41,7 +41,7 @@ inline double secondsSince(std::chrono::steady_clock::time_point start) {
            1e9;
 }
 
-enum AnswerCode { _SATISFIABLE_ = 10, _UNSATISFIABLE_ = 20, _OPTIMUM_ = 30, _UNKNOWN_ = 40 };
+enum AnswerCode { ANSWER_SATISFIABLE = 10, ANSWER_UNSATISFIABLE = 20, ANSWER_OPTIMUM = 30, ANSWER_UNKNOWN = 40 };
 
 // How reportModel prints the cost of an improved model.
 enum class CostLine {

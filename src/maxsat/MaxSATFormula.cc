@@ -77,6 +77,12 @@ void MaxSATFormula::addSoftClause(uint64_t weight, ClauseView lits) {
     softCount++;
 }
 
+void MaxSATFormula::addInputSoftClause(uint64_t weight, ClauseView lits) {
+    addSoftClause(weight, lits);
+    setMaximumWeight(weight);
+    updateSumWeights(weight);
+}
+
 void MaxSATFormula::addSoftClause(uint64_t weight, ClauseView lits, ClauseView relaxation) {
     softClauses.add(weight, lits, relaxation);
     softCount++;
@@ -137,9 +143,7 @@ void MaxSATFormula::convertPBtoMaxSAT() {
         if (c == 0) continue;
         unitClause.clear();
         unitClause.push(~objective->lits[i]);
-        addSoftClause(c, unitClause);
-        setMaximumWeight(c);
-        updateSumWeights(c);
+        addInputSoftClause(c, unitClause);
     }
     problemType = maxSoftWeight == 1 ? 0 : 1;
 }

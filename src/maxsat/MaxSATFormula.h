@@ -34,13 +34,6 @@ class MaxSATFormula {
     Corvalt::vec<PB*> pbConstraints;
     uint64_t hardWeight = UINT64_MAX;
     int problemType = 1;  // 0 unweighted, 1 weighted
-    int varCount = 0;
-    int softCount = 0;
-    int hardCount = 0;
-    int initialVarCount = 0;
-    uint64_t sumSoftWeights = 0;
-    uint64_t maxSoftWeight = 0;
-    uint64_t totalLitCount = 0;
     // Lookups by name hash; the reverse map is iterated in index order by
     // the model printer.
     std::unordered_map<std::string, int> nameToVar;
@@ -57,6 +50,11 @@ class MaxSATFormula {
     void addHardClause(ClauseView lits);
     void addSoftClause(uint64_t weight, ClauseView lits);
     void addSoftClause(uint64_t weight, ClauseView lits, ClauseView relaxation);
+    // A soft clause of the input: added, with its weight counted in the sum
+    // and the largest weight (a sum past kMaxSumWeights ends the process with
+    // status 50). The soft clauses a search adds later go through
+    // addSoftClause and leave the input's sum as it is.
+    void addInputSoftClause(uint64_t weight, ClauseView lits);
     Soft getSoftClause(int i) { return softClauses[i]; }
     HardClause getHardClause(int i) const { return hardClauses[i]; }
 
@@ -75,6 +73,17 @@ class MaxSATFormula {
         totalLitCount += softLiterals().size() - begin;
         softClauses.fileTail(weight, begin);
         softCount++;
+    }
+    // fileSoftClause for a soft clause of the input, its weight counted as
+    // addInputSoftClause counts it.
+    void fileInputSoftClause(uint64_t weight, uint64_t begin) {
+        setMaximumWeight(weight);
+        updateSumWeights(weight);
+        fileSoftClause(weight, begin);
+    }
+    // The reader's count of variables: at least n from now on.
+    void raiseVarCount(int n) {
+        if (n > varCount) varCount = n;
     }
     void finishReading() {
         hardClauses.shrinkToFit();
@@ -135,6 +144,16 @@ class MaxSATFormula {
     void convertPBtoMaxSAT();
 
     MaxSATFormula* copyMaxSATFormula();
+
+  private:
+    // The counts change only through the operations above.
+    int varCount = 0;
+    int softCount = 0;
+    int hardCount = 0;
+    int initialVarCount = 0;
+    uint64_t sumSoftWeights = 0;
+    uint64_t maxSoftWeight = 0;
+    uint64_t totalLitCount = 0;
 };
 
 // The view through which the weight clustering reorders soft clauses.

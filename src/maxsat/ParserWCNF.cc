@@ -306,7 +306,7 @@ void parseMaxSATFormula(gzFile input, MaxSATFormula* formula, const char* path) 
 
     uint64_t top = UINT64_MAX;
     bool weightless = false;  // after "p cnf": every clause is soft of weight 1
-    int vars = formula->varCount;
+    int vars = formula->nVars();
 
     for (;;) {
         in.skipWhitespace();
@@ -357,16 +357,14 @@ void parseMaxSATFormula(gzFile input, MaxSATFormula* formula, const char* path) 
         if (hard) {
             formula->fileHardClause(begin);
         } else if (weight != 0) {
-            formula->setMaximumWeight(weight);
-            formula->updateSumWeights(weight);
-            formula->fileSoftClause(weight, begin);
+            formula->fileInputSoftClause(weight, begin);
         } else {
             arena.resize(begin);
             printf("c WARNING: a 0-weighted clause is ignored\n");
         }
     }
 
-    formula->varCount = vars;
+    formula->raiseVarCount(vars);
     formula->finishReading();
     formula->setProblemType(formula->getMaximumWeight() == 1 ? 0 : 1);
 }

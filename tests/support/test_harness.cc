@@ -31,15 +31,15 @@ vec<Lit> clause(const std::vector<int>& dimacs) {
 namespace {
 
 // With handOver set, each soft weight also goes into the sum and the
-// largest weight, right after its clause, as the readers do it.
+// largest weight, as the readers do it.
 void fill(MaxSATFormula& f, const FormulaTable& table, bool handOver) {
     for (int i = 0; i < table.vars; i++) f.newVar();
     for (const auto& h : table.hard) f.addHardClause(clause(h));
     for (const auto& s : table.soft) {
-        f.addSoftClause(s.weight, clause(s.lits));
-        if (!handOver) continue;
-        f.updateSumWeights(s.weight);
-        f.setMaximumWeight(s.weight);
+        if (handOver)
+            f.addInputSoftClause(s.weight, clause(s.lits));
+        else
+            f.addSoftClause(s.weight, clause(s.lits));
     }
     for (const auto& a : table.atMost) f.cardConstraints.push(new sarnek::Card(clause(a.lits), a.k, false));
     if (!handOver) return;

@@ -160,7 +160,7 @@ TEST(BLS, SavedModelLines) {
 
         ChildResult r = runSearchInChild([&] { alg.printAnswerFromSignal(); });
         EXPECT_EQ(r.out, "s SATISFIABLE\nv 1 -2 3 \n");
-        r = runSearchInChild([&] { alg.endRun(_OPTIMUM_); });
+        r = runSearchInChild([&] { alg.endRun(ANSWER_OPTIMUM); });
         EXPECT_EQ(r.out, "s OPTIMUM FOUND\nv 1 -2 3 \n");
         EXPECT_EQ(r.status, 30);
     }
