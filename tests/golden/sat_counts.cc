@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "SatDiff.h"
 #include "Solver.h"
 #include "SolverOptions.h"
 
@@ -30,16 +31,9 @@ using Corvalt::Lit;
 using Corvalt::mkLit;
 using Corvalt::Solver;
 
-struct Rng {
-    uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
-    uint64_t next() {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return int(next() % uint64_t(n)); }
+// The differential tests' generator, its seed spread first.
+struct Rng : satdiff::Rng {
+    explicit Rng(uint64_t seed) : satdiff::Rng(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
 };
 
 typedef std::vector<Lit> Clause;
