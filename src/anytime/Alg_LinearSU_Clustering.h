@@ -13,13 +13,13 @@
 #ifndef SARNEK_ALG_LINEARSU_CLUSTERING_H
 #define SARNEK_ALG_LINEARSU_CLUSTERING_H
 
-#include <chrono>
 #include <set>
 #include <vector>
 
 #include "Cluster.h"
 #include "Encoder.h"
 #include "MaxSAT.h"
+#include "Mutation.h"
 
 namespace sarnek {
 
@@ -36,11 +36,9 @@ class LinearSUClustering : public MaxSAT {
 
     // True when the improving models of a phase come at fewer than
     // ms_model_per_sec_thr per second since start.
-    static bool modelRateTooLow(bool flag, uint64_t models, std::chrono::steady_clock::time_point start);
+    static bool modelRateTooLow(bool flag, uint64_t models, Clock::time_point start);
 
   protected:
-    typedef std::chrono::steady_clock Clock;
-
     [[noreturn]] void bmoSearch();
     void initRelaxation();
     Corvalt::Solver* rebuildSolver(uint64_t minWeight);
@@ -63,6 +61,9 @@ class LinearSUClustering : public MaxSAT {
     // Improvement phases.
     void weightedObvBs();
     void mutationSampling(uint64_t& levelCostRef);
+    // One invocation of mutation sampling, its steps and loop state
+    // (MutationSampling.cc).
+    struct MutationSampler;
     uint64_t currentLevelCost(const Corvalt::vec<Corvalt::lbool>& m);
 
     Cluster* cluster = nullptr;

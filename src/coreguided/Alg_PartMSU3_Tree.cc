@@ -33,37 +33,75 @@ namespace sarnek {
 
 namespace {
 
+using TreeNode = PartMSU3::TreeNode;
+
 void appendAll(vec<int>& to, const vec<int>& from) {
     for (int i = 0; i < from.size(); i++) to.push(from[i]);
 }
 
-}  // namespace
-
-void PartMSU3::computeGuideTree(std::deque<TreeNode*>& queue) {
-    queue.clear();
-    const int n = nPartitions;
-    if (n == 0) return;
-    if (n == 1) {
-        TreeNode* node = new TreeNode;
-        node->parts.push(0);
-        queue.push_back(node);
-        return;
+// The guide tree of n > 1 partitions, built in the numbered steps of
+// build(). It holds the neighbour maps of the partitions still in play, the
+// node each slot carries, and the state of one pairing pass.
+class GuideTreeBuilder {
+  public:
+    GuideTreeBuilder(int partitionCount, const Graph* communityGraph, const vec<Partition>& parts)
+        : n(partitionCount),
+          G(communityGraph),
+          partitions(parts),
+          nb(n),
+          heavy(n),
+          label(n),
+          owner(n),
+          slot(n, nullptr),
+          mate(n, -1),
+          posOf(n, -1) {
+        for (int p = 0; p < n; p++) label[p] = owner[p] = p;
     }
 
-    // 1. Neighbour maps from the community graph, self loops left out. A map
-    // refers to a neighbour by its label; a partition that absorbs a larger
-    // neighbourhood than its own takes over that neighbour's label and map,
-    // so merging costs the smaller side only. Each map has an ordered copy
-    // by descending weight (then label) for the heaviest neighbour. Without
-    // both, a hub handed along a chain of small partitions would cost a pass
-    // over its neighbourhood per step. The sums are the same either way.
+    void build(std::deque<TreeNode*>& queue) {
+        loadNeighbours();                            // 1.
+        foldSmallPartitions();                       // 2.
+        groupLonePartitions();                       // 3.
+        queueLeaves(queue);                          // 4.
+        while (remaining.size() > 1) pairingPass();  // 5.
+        // 6. The last remaining partition's node is the root (its parent is
+        // null).
+    }
+
+  private:
+    // A map refers to a neighbour by its label; a partition that absorbs a
+    // larger neighbourhood than its own takes over that neighbour's label and
+    // map, so merging costs the smaller side only. Each map has an ordered
+    // copy by descending weight (then label) for the heaviest neighbour.
+    // Without both, a hub handed along a chain of small partitions would cost
+    // a pass over its neighbourhood per step. The sums are the same either
+    // way.
     using Map = std::unordered_map<int, double>;
     using ByWeight = std::set<std::pair<double, int>>;  // (-weight, label)
-    std::vector<Map> nb(n);
-    std::vector<ByWeight> heavy(n);
-    std::vector<int> label(n), owner(n);
-    for (int p = 0; p < n; p++) label[p] = owner[p] = p;
-    auto addWeight = [&](int a, int key, double w) {
+
+    const int n;
+    const Graph* const G;
+    const vec<Partition>& partitions;
+    std::vector<Map> nb;
+    std::vector<ByWeight> heavy;
+    std::vector<int> label, owner;
+
+    // The node of each partition that is a root, at the slot of the first
+    // partition it covers; the partitions to pair and those without a
+    // neighbour.
+    std::vector<TreeNode*> slot;
+    std::vector<int> remaining;
+    std::vector<int> lone;
+
+    // One pairing pass: each partition's mate (-1 none, -2 merged into its
+    // mate this pass), its position in `remaining`, the partitions still to
+    // look at, and the positions of the free ones.
+    std::vector<int> mate, posOf, stack, next;
+    std::set<int> freePos;
+
+    int softCount(int p) const { return partitions[p].softs.size(); }
+
+    void addWeight(int a, int key, double w) {
         auto it = nb[a].find(key);
         if (it == nb[a].end()) {
             nb[a].emplace(key, w);
@@ -73,22 +111,17 @@ void PartMSU3::computeGuideTree(std::deque<TreeNode*>& queue) {
             it->second += w;
             heavy[a].emplace(-it->second, key);
         }
-    };
-    auto removeKey = [&](int a, int key) {
+    }
+
+    void removeKey(int a, int key) {
         auto it = nb[a].find(key);
         if (it == nb[a].end()) return;
         heavy[a].erase(std::make_pair(-it->second, key));
         nb[a].erase(it);
-    };
-    const Graph* G = communities.currentGraph;
-    if (G != nullptr && G->nVertices == n)
-        for (int p = 0; p < n; p++)
-            for (int i = 0; i < G->adjacency[p].size(); i++) {
-                const int t = G->adjacency[p][i];
-                if (t != p) addWeight(p, t, G->edgeWeights[p][i]);
-            }
+    }
+
     // Folds from's edges into into's; from is forgotten by everybody.
-    auto mergeMaps = [&](int from, int into) {
+    void mergeMaps(int from, int into) {
         const int fromLabel = label[from];
         int intoLabel = label[into];
         if (nb[from].size() > nb[into].size()) {
@@ -120,31 +153,51 @@ void PartMSU3::computeGuideTree(std::deque<TreeNode*>& queue) {
         }
         Map().swap(nb[from]);
         ByWeight().swap(heavy[from]);
-    };
-    auto softCount = [&](int p) { return partitions[p].softs.size(); };
+    }
 
-    std::vector<TreeNode*> slot(n, nullptr);
-    std::vector<int> remaining;
-    std::vector<int> lone;
-
-    // 2. Small partitions go into their heaviest neighbour.
-    for (int p = 0; p < n; p++) {
-        if (softCount(p) > 1) {
-            if (slot[p] == nullptr) slot[p] = new TreeNode;
-            slot[p]->parts.push(p);
-            remaining.push_back(p);
-            continue;
-        }
-        const int h = heavy[p].empty() ? -1 : owner[heavy[p].begin()->second];
-        if (h < 0) {
-            if (softCount(p) == 1) lone.push_back(p);
-            if (slot[p] != nullptr) {
-                for (int i = 0; i < slot[p]->parts.size(); i++) lone.push_back(slot[p]->parts[i]);
-                delete slot[p];
-                slot[p] = nullptr;
+    // 1. Neighbour maps from the community graph, self loops left out.
+    void loadNeighbours() {
+        if (G == nullptr || G->nVertices != n) return;
+        for (int p = 0; p < n; p++)
+            for (int i = 0; i < G->adjacency[p].size(); i++) {
+                const int t = G->adjacency[p][i];
+                if (t != p) addWeight(p, t, G->edgeWeights[p][i]);
             }
-            continue;
+    }
+
+    // 2. Small partitions go into their heaviest neighbour; one without a
+    // neighbour becomes lone, with every small partition it had absorbed.
+    void foldSmallPartitions() {
+        for (int p = 0; p < n; p++) {
+            if (softCount(p) > 1) {
+                keepAsLeaf(p);
+                continue;
+            }
+            const int h = heavy[p].empty() ? -1 : owner[heavy[p].begin()->second];
+            if (h < 0)
+                makeLone(p);
+            else
+                foldInto(p, h);
         }
+    }
+
+    void keepAsLeaf(int p) {
+        if (slot[p] == nullptr) slot[p] = new TreeNode;
+        slot[p]->parts.push(p);
+        remaining.push_back(p);
+    }
+
+    void makeLone(int p) {
+        if (softCount(p) == 1) lone.push_back(p);
+        if (slot[p] != nullptr) {
+            for (int i = 0; i < slot[p]->parts.size(); i++) lone.push_back(slot[p]->parts[i]);
+            delete slot[p];
+            slot[p] = nullptr;
+        }
+    }
+
+    // Small partition p (and what it absorbed) goes into neighbour h.
+    void foldInto(int p, int h) {
         mergeMaps(p, h);
         if (slot[p] != nullptr) {
             if (slot[h] != nullptr) {
@@ -163,34 +216,36 @@ void PartMSU3::computeGuideTree(std::deque<TreeNode*>& queue) {
 
     // 3. Lone partitions: one joins the first remaining node, several form a
     // leaf of their own.
-    if (lone.size() == 1 && !remaining.empty()) {
-        slot[remaining[0]]->parts.push(lone[0]);
-    } else if (!lone.empty()) {
-        TreeNode* node = new TreeNode;
-        for (int p : lone) node->parts.push(p);
-        slot[lone[0]] = node;
-        remaining.push_back(lone[0]);
+    void groupLonePartitions() {
+        if (lone.size() == 1 && !remaining.empty()) {
+            slot[remaining[0]]->parts.push(lone[0]);
+        } else if (!lone.empty()) {
+            TreeNode* node = new TreeNode;
+            for (int p : lone) node->parts.push(p);
+            slot[lone[0]] = node;
+            remaining.push_back(lone[0]);
+        }
     }
 
     // 4. The leaves.
-    for (int p = 0; p < n; p++)
-        if (slot[p] != nullptr) queue.push_back(slot[p]);
+    void queueLeaves(std::deque<TreeNode*>& queue) {
+        for (int p = 0; p < n; p++)
+            if (slot[p] != nullptr) queue.push_back(slot[p]);
+    }
 
-    // 5. Pairing passes.
-    std::vector<int> mate(n, -1), posOf(n, -1), stack, next;
-    std::set<int> freePos;  // positions in `remaining` of the free partitions
-    auto release = [&](int q) {
-        mate[q] = -1;
-        freePos.insert(posOf[q]);
-        stack.push_back(q);
-    };
-    auto pair = [&](int a, int b) {
-        mate[a] = b;
-        mate[b] = a;
-        freePos.erase(posOf[a]);
-        freePos.erase(posOf[b]);
-    };
-    while (remaining.size() > 1) {
+    // 5. One pairing pass: a greedy matching of the remaining partitions on
+    // their edge weights, every matched pair then joined under a parent.
+    void pairingPass() {
+        startPass();
+        while (!stack.empty()) {
+            const int p = stack.back();
+            stack.pop_back();
+            matchFrom(p);
+        }
+        joinPairs();
+    }
+
+    void startPass() {
         freePos.clear();
         stack.clear();
         for (size_t i = 0; i < remaining.size(); i++) {
@@ -199,45 +254,70 @@ void PartMSU3::computeGuideTree(std::deque<TreeNode*>& queue) {
             freePos.insert((int)i);
         }
         for (size_t i = remaining.size(); i-- > 0;) stack.push_back(remaining[i]);
+    }
 
-        while (!stack.empty()) {
-            const int p = stack.back();
-            stack.pop_back();
-            int best = -1;
-            double bestW = -1;
-            for (const auto& e : nb[p]) {
-                const int t = owner[e.first];
-                const double w = e.second;
-                bool eligible = mate[t] == -1 || mate[t] == p;
-                if (!eligible) {
-                    auto it = nb[t].find(label[mate[t]]);
-                    eligible = it == nb[t].end() || it->second < w;
-                }
-                if (!eligible) continue;
-                bool better;
-                if (w != bestW)
-                    better = w > bestW;
-                else if (best == mate[p])
-                    better = false;
-                else
-                    better = t == mate[p] || t < best;
-                if (better) {
-                    best = t;
-                    bestW = w;
-                }
+    void release(int q) {
+        mate[q] = -1;
+        freePos.insert(posOf[q]);
+        stack.push_back(q);
+    }
+
+    void pair(int a, int b) {
+        mate[a] = b;
+        mate[b] = a;
+        freePos.erase(posOf[a]);
+        freePos.erase(posOf[b]);
+    }
+
+    // p takes its best eligible neighbour as its mate, releasing both old
+    // mates; without one, a free p takes the first other free partition.
+    void matchFrom(int p) {
+        const int best = bestNeighbour(p);
+        if (best < 0) {
+            if (mate[p] != -1) return;
+            auto it = freePos.begin();
+            if (it != freePos.end() && *it == posOf[p]) ++it;
+            if (it != freePos.end()) pair(p, remaining[*it]);
+        } else if (best != mate[p]) {
+            if (mate[best] >= 0) release(mate[best]);
+            if (mate[p] >= 0) release(mate[p]);
+            pair(p, best);
+        }
+    }
+
+    // The heaviest neighbour p may take: a free one, its own mate, or one
+    // whose mate's edge is strictly lighter. On equal weights the current
+    // mate stays, else the lower index wins; -1 for none.
+    int bestNeighbour(int p) const {
+        int best = -1;
+        double bestW = -1;
+        for (const auto& e : nb[p]) {
+            const int t = owner[e.first];
+            const double w = e.second;
+            bool eligible = mate[t] == -1 || mate[t] == p;
+            if (!eligible) {
+                auto it = nb[t].find(label[mate[t]]);
+                eligible = it == nb[t].end() || it->second < w;
             }
-            if (best < 0) {
-                if (mate[p] != -1) continue;
-                auto it = freePos.begin();
-                if (it != freePos.end() && *it == posOf[p]) ++it;
-                if (it != freePos.end()) pair(p, remaining[*it]);
-            } else if (best != mate[p]) {
-                if (mate[best] >= 0) release(mate[best]);
-                if (mate[p] >= 0) release(mate[p]);
-                pair(p, best);
+            if (!eligible) continue;
+            bool better;
+            if (w != bestW)
+                better = w > bestW;
+            else if (best == mate[p])
+                better = false;
+            else
+                better = t == mate[p] || t < best;
+            if (better) {
+                best = t;
+                bestW = w;
             }
         }
+        return best;
+    }
 
+    // Every matched pair becomes a parent node in the slot of its first
+    // partition; the pass's survivors are the next pass's partitions.
+    void joinPairs() {
         next.clear();
         for (int p : remaining) {
             if (mate[p] == -2) continue;
@@ -257,7 +337,22 @@ void PartMSU3::computeGuideTree(std::deque<TreeNode*>& queue) {
         }
         remaining.swap(next);
     }
-    // 6. The last remaining partition's node is the root (its parent is null).
+};
+
+}  // namespace
+
+void PartMSU3::computeGuideTree(std::deque<TreeNode*>& queue) {
+    queue.clear();
+    const int n = nPartitions;
+    if (n == 0) return;
+    if (n == 1) {
+        TreeNode* node = new TreeNode;
+        node->parts.push(0);
+        queue.push_back(node);
+        return;
+    }
+    GuideTreeBuilder builder(n, communities.currentGraph, partitions);
+    builder.build(queue);
 }
 
 void PartMSU3::softsOf(const TreeNode* node, vec<int>& out) const {

@@ -19,7 +19,6 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -33,13 +32,6 @@ namespace sarnek {
 
 // Variable v has the value true in m (a short model makes it not true).
 inline bool trueInModel(const Corvalt::vec<Corvalt::lbool>& m, int v) { return v < m.size() && m[v] == Corvalt::l_True; }
-
-// Wall-clock seconds since start, the measure of the models-per-second tests.
-inline double secondsSince(std::chrono::steady_clock::time_point start) {
-    return (double)std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-               .count() /
-           1e9;
-}
 
 enum AnswerCode { ANSWER_SATISFIABLE = 10, ANSWER_UNSATISFIABLE = 20, ANSWER_OPTIMUM = 30, ANSWER_UNKNOWN = 40 };
 

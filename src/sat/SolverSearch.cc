@@ -218,7 +218,7 @@ ClauseRef Solver::propagate() {
 // have their LBD recomputed; a clause whose LBD drops is protected from the
 // next reduction or, in Chanseok mode, made permanent. The phase each
 // variable had in the conflict is recorded for the forced phase after the
-// next restart.
+// next restart. It stays one long function: it is a hot loop of the search.
 void Solver::analyze(ClauseRef confl, vec<Lit>& out, int& outBt, unsigned& outLbd) {
     int pathC = 0;
     Lit p = lit_Undef;
@@ -560,6 +560,7 @@ bool Solver::conflictLevelOf(ClauseRef confl, int& conflictLevel) {
     return count != 1;
 }
 
+// The CDCL loop; it stays one long function, as the solver's hottest path.
 lbool Solver::search(int nofConflicts) {
     int64_t conflictsThisSearch = 0;
     bool decidedSinceConflict = false;
