@@ -1,6 +1,5 @@
 #include "Alg_LinearSU_Clustering.h"
 
-#include <cmath>
 #include <map>
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,9 @@
 #include "Alg_LinearSU_Mod.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Cluster_DivisiveMaxSeparate.h"
-#include "Zuzi.h"
 
 using namespace Corvalt;
 

@@ -1,6 +1,5 @@
 #include "Alg_OBV.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
