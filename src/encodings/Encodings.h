@@ -54,11 +54,7 @@ class Encodings {
 
     // A fresh auxiliary literal: the positive literal of the next variable,
     // a decision variable whose saved phase prefers false.
-    static Corvalt::Lit freshLit(Corvalt::Solver* S) {
-        Corvalt::Lit p = Corvalt::mkLit(S->nVars());
-        S->newVar(true, true);
-        return p;
-    }
+    static Corvalt::Lit freshLit(Corvalt::Solver* S) { return Corvalt::mkLit(S->newVar(true, true)); }
 
     Corvalt::vec<Corvalt::Lit> clause;  // clause being assembled; empty between calls
     bool hasEncoding;                   // built: the encoding exists and can be tightened

@@ -89,10 +89,16 @@ void answerAfterOverflow() {
 
 [[noreturn]] void failWith(const char* message) { exitUnknown(message, 50); }
 
-[[noreturn]] void outOfMemory() {
+const char* const kOutOfMemory = "c Error: Out of memory.";
+const char* const kOutOfVariables =
+    "c Error: Out of variables: a literal holds at most 1073741824 variables.";
+
+// A run that cannot go on for want of memory or of variables answers with
+// what it has: the saved model, if any, and status 40.
+[[noreturn]] void outOfResources(const char* message, bool pause) {
     beginAnswer();  // this is the answer; no second one
-    sleep(1);
-    printf("c Error: Out of memory.\n");
+    if (pause) sleep(1);
+    printf("%s\n", message);
     if (mxsolver != nullptr)
         mxsolver->printAnswer(ANSWER_UNKNOWN);
     else
@@ -321,8 +327,10 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (OutOfMemoryException&) {
-        outOfMemory();
+        outOfResources(kOutOfMemory, true);
     } catch (std::bad_alloc&) {
-        outOfMemory();
+        outOfResources(kOutOfMemory, true);
+    } catch (VariableLimitException&) {
+        outOfResources(kOutOfVariables, false);
     }
 }

@@ -330,7 +330,13 @@ void MaxSAT::saveModel(const vec<lbool>& m, uint64_t cost, Solver* S) {
         model.clear();
         for (int i = 0; i < n && i < m.size(); i++) model.push(m[i]);
         prepareModelLines();
-        if (zuzi->print_every_model != 0 && !signedModelLine) printModel();
+        if (zuzi->print_every_model != 0 && !signedModelLine) {
+            // The stream of every model carries the run's one status line,
+            // printed with its first model; the final answer prints none.
+            if (!statusPrinted) printf("s SATISFIABLE\n");
+            statusPrinted = true;
+            printModel();
+        }
     }
     if (zuzi->conservative_use_all_vars && !signedModelLine)
         for (int i = n; i < m.size(); i++) model.push(m[i]);
@@ -369,12 +375,12 @@ void MaxSAT::fullBestModel(vec<lbool>& out) {
     }
 }
 
+// Prints the prepared "o" and "v" lines of the saved model, never a status
+// line: the caller has printed it (the final answer, or the first model of
+// the every-model stream). The correction-set search's signed line is its
+// own answer and is printed only by the final answer.
 void MaxSAT::printModel() {
     SignalBlock block;
-    if (!statusPrinted) {
-        if (Zuzi::Instance()->print_every_model != 0) printf("s SATISFIABLE\n");
-        statusPrinted = true;
-    }
     if (currentModelLines >= 0) {
         const std::string& text = modelLines[currentModelLines];
         fwrite(text.data(), 1, text.size(), stdout);

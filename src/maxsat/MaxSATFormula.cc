@@ -98,6 +98,7 @@ void MaxSATFormula::updateSumWeights(uint64_t w) {
 int MaxSATFormula::newVarName(const std::string& name) {
     int id = varID(name);
     if (id != -1) return id;
+    Corvalt::checkNewVariable(varCount);
     id = varCount++;
     nameToVar.emplace(name, id);
     varToName.emplace_hint(varToName.end(), id, name);

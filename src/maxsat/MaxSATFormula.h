@@ -101,8 +101,14 @@ class MaxSATFormula {
     uint64_t nTotalLitCount() const { return totalLitCount; }
 
     // Variables.
-    void newVar() { varCount++; }
+    // A variable past the largest one a literal holds throws
+    // Corvalt::VariableLimitException.
+    void newVar() {
+        Corvalt::checkNewVariable(varCount);
+        varCount++;
+    }
     Corvalt::Lit newLiteral(bool sign = false) {
+        Corvalt::checkNewVariable(varCount);
         Corvalt::Lit p = Corvalt::mkLit(varCount, sign);
         varCount++;
         return p;

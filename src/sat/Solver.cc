@@ -73,6 +73,7 @@ Solver::~Solver() {}
 
 Var Solver::newVar(bool polarity, bool decision) {
     Var v = nVars();
+    checkNewVariable(v);
     longWatches.init(mkLit(v, false));
     longWatches.init(mkLit(v, true));
     binaryWatches.init(mkLit(v, false));

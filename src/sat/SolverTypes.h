@@ -17,6 +17,15 @@ namespace Corvalt {
 typedef int Var;
 const Var var_Undef = -1;
 
+// The largest variable a literal can hold: its negative literal is INT_MAX.
+// Creating a variable past it throws VariableLimitException, which the
+// driver turns into a clean answer, instead of wrapping the literal's int.
+const Var var_Max = (1 << 30) - 1;
+class VariableLimitException {};
+inline void checkNewVariable(Var v) {
+    if (v > var_Max) throw VariableLimitException();
+}
+
 struct Lit {
     int x;
     bool operator==(Lit p) const { return x == p.x; }

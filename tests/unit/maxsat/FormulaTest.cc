@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,6 +118,21 @@ TEST(Formula, VariablesAndNames) {
     EXPECT_EQ(f.nVars(), 10);
     EXPECT_EQ(f.varToName.at(9), "b");
     EXPECT_EQ(f.varToName.size(), 2u);
+}
+
+// The last variable a literal holds is created; the next one, by any of the
+// three ways of making a variable, is refused before its literal wraps.
+TEST(Formula, NoVariablePastTheLargestLiteral) {
+    MaxSATFormula f;
+    f.raiseVarCount(Corvalt::var_Max);
+    Lit last = f.newLiteral(true);
+    EXPECT_EQ(Corvalt::var(last), Corvalt::var_Max);
+    EXPECT_EQ(Corvalt::toInt(last), INT_MAX);
+    EXPECT_THROW(f.newLiteral(), Corvalt::VariableLimitException);
+    EXPECT_THROW(f.newVar(), Corvalt::VariableLimitException);
+    EXPECT_THROW(f.newVarName("x"), Corvalt::VariableLimitException);
+    EXPECT_EQ(f.nVars(), Corvalt::var_Max + 1);
+    EXPECT_EQ(f.varID("x"), -1);
 }
 
 TEST(Formula, CountsFollowTheAdders) {
