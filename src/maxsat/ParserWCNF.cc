@@ -69,10 +69,10 @@ class WcnfInput {
             if (p_ != end_ || !refill()) return;
         }
     }
-    // Blanks and tabs only: the rest of a header line.
+    // Blanks within a header line: every white space but its end.
     void skipBlanks() {
         for (;;) {
-            while (*p_ == ' ' || *p_ == '\t') ++p_;
+            while (*p_ == ' ' || *p_ == '\t' || *p_ == '\v' || *p_ == '\f') ++p_;
             if (p_ != end_ || !refill()) return;
         }
     }
@@ -174,10 +174,14 @@ class WcnfInput {
         return neg ? -v : v;
     }
 
-    // A header count: a signed integer of any length; its value is not used.
+    // A header count: a signed integer of any length on the header line
+    // itself; its value is not used. A line that ends before the count is a
+    // malformed header: reading on would take the next line's first number
+    // for the count.
     void skipCount() {
-        skipWhitespace();
+        skipBlanks();
         int c = peek();
+        if (c < 0 || c == '\n' || c == '\r') headerError("Missing count on the \"p\" line");
         if (c == '-' || c == '+') {
             advance();
             c = peek();
@@ -203,6 +207,18 @@ class WcnfInput {
     // Variable numbers stay below 2^30 so that literal codes (2v + 1) and
     // per-literal tables keep inside their 32-bit ranges.
     static constexpr int64_t kMaxVariable = (int64_t(1) << 30) - 1;
+
+    // A malformed header: its message, "s UNKNOWN", status 50.
+    [[noreturn]] static void headerError(const char* what) {
+        beginAnswer();
+        printf("c PARSE ERROR! %s\n", what);
+        exitUnknown("", 50);
+    }
+    [[noreturn]] static void headerError(int c) {
+        char what[32];
+        snprintf(what, sizeof what, "Unexpected char: %c", c);
+        headerError(what);
+    }
 
     [[noreturn]] static void numberError(int c) {
         Corvalt::blockAnswerSignals();  // the run ends here, without an answer
@@ -328,11 +344,7 @@ void parseMaxSATFormula(gzFile input, MaxSATFormula* formula, const char* path) 
                 continue;
             }
             bad = in.match("wcnf");
-            if (bad != 0) {
-                beginAnswer();
-                printf("c PARSE ERROR! Unexpected char: %c\n", bad);
-                exitUnknown("", 50);
-            }
+            if (bad != 0) in.headerError(bad);
             in.skipCount();
             in.skipCount();
             // The top weight, if any, is on the header line itself.

@@ -85,6 +85,8 @@ const ValidCase kValid[] = {
     {"numeric hard weight", "18446744073709551615 1 0\n2 1 0\n", "h 1 0; 2 1 0; ", 1, 2, 2, 1, kMax, false},
     {"weight above top", "p wcnf 1 2 10\n11 1 0\n", "11 1 0; ", 1, 11, 11, 1, 10, false},
     {"p cnf", "p cnf 3 2\n1 -2 0\n2 3 0\n", "1 1 -2 0; 1 2 3 0; ", 3, 2, 1, 0, kMax, false},
+    {"p cnf, CRLF and blanks", "p cnf 3 2 \r\n1 -2 0\r\n", "1 1 -2 0; ", 2, 1, 1, 0, kMax, false},
+    {"tabs between the counts", "p wcnf\t2\t2\t10\n10 1 0\n3 2 0\n", "h 1 0; 3 2 0; ", 2, 3, 3, 1, 10, false},
     {"0-weighted clause", "0 1 2 0\n", "", 2, 0, 0, 1, kMax, true},
     {"one clause", "1 7 0\n", "1 7 0; ", 7, 1, 1, 0, kMax, false},
     {"comment only", "c p wcnf 1 1 1\n", "", 0, 0, 0, 1, kMax, false},
@@ -132,6 +134,8 @@ struct ErrorCase {
     const char* err;  // standard error, exactly
 };
 
+const char* const kMissingCount = "c PARSE ERROR! Missing count on the \"p\" line\ns UNKNOWN\n";
+
 const ErrorCase kErrors[] = {
     {"unknown header", "p dimacs 3 2\n1 1 0\n", 50, "c PARSE ERROR! Unexpected char: d\ns UNKNOWN\n", ""},
     {"header cut short", "p wcn", 50, "c PARSE ERROR! Unexpected char: \xff\ns UNKNOWN\n", ""},
@@ -145,6 +149,13 @@ const ErrorCase kErrors[] = {
     {"very long literal", "1 -" + std::string(400, '7') + " 0\n", 3, "", "PARSE ERROR! Unexpected char: 7\n"},
     {"negative weight", "-5 1 0\n", 3, "", "PARSE ERROR! Unexpected char: -\n"},
     {"bad top weight", "p wcnf 2 2 x\n", 3, "", "PARSE ERROR! Unexpected char: x\n"},
+    // Both counts belong to the header line; the next line is not read for them.
+    {"p wcnf without the clause count", "p wcnf 2\n5 1 0\n3 -1 0\n", 50, kMissingCount, ""},
+    {"p cnf without the clause count", "p cnf 2\n1 -2 0\n", 50, kMissingCount, ""},
+    {"p cnf without counts", "p cnf\n1 -2 0\n", 50, kMissingCount, ""},
+    {"p wcnf without counts, CRLF", "p wcnf\r\n5 1 0\r\n", 50, kMissingCount, ""},
+    {"p wcnf without the clause count, blanks", "p wcnf 2 \t\r\n5 1 0\n", 50, kMissingCount, ""},
+    {"p cnf cut short after a count", "p cnf 2", 50, kMissingCount, ""},
     {"h after p cnf", "p cnf 1 1\nh 1 0\n", 3, "", "PARSE ERROR! Unexpected char: h\n"},
     {"percent line", "p cnf 1 1\n1 0\n%\n0\n", 3, "", "PARSE ERROR! Unexpected char: %\n"},
     {"binary junk", std::string("\x01\x02\x03", 3), 3, "", "PARSE ERROR! Unexpected char: \x01\n"},
