@@ -2,7 +2,8 @@
 
 namespace sarnek {
 
-Cluster::Cluster(MaxSATFormulaExtended* formula, Statistics kind) : statisticKind(kind), sequenceStatistic(_MEAN_) {
+Cluster::Cluster(MaxSATFormulaExtended* formula, Statistics kind)
+    : statisticKind(kind), sequenceStatistic(STATISTIC_MEAN) {
     formula->sortSoftClauses();
     SoftClauseStore& soft = formula->getSoftClauses();
     originalWeights.capacity(soft.size());

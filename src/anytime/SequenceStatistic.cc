@@ -6,9 +6,9 @@ uint64_t SequenceStatistic::getSequenceStatistic(const Corvalt::vec<uint64_t>& v
                                                  uint64_t last) const {
     if (last < start) return 0;
     switch (kind) {
-        case _MEDIAN_: return medianStatistic(values, start, last);
-        case _MIN_: return minStatistic(values, start, last);
-        case _MAX_: return maxStatistic(values, start, last);
+        case STATISTIC_MEDIAN: return medianStatistic(values, start, last);
+        case STATISTIC_MIN: return minStatistic(values, start, last);
+        case STATISTIC_MAX: return maxStatistic(values, start, last);
         default: return meanStatistic(values, start, last);
     }
 }

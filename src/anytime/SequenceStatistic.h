@@ -11,11 +11,11 @@ namespace sarnek {
 
 // A fixed underlying type: any int (an option value) is a valid Statistics,
 // and kinds outside the list compute the mean.
-enum Statistics : int { _MEAN_ = 0, _MEDIAN_ = 1, _MIN_ = 2, _MAX_ = 3 };
+enum Statistics : int { STATISTIC_MEAN = 0, STATISTIC_MEDIAN = 1, STATISTIC_MIN = 2, STATISTIC_MAX = 3 };
 
 class SequenceStatistic {
   public:
-    explicit SequenceStatistic(Statistics k = _MEAN_) : kind(k) {}
+    explicit SequenceStatistic(Statistics k = STATISTIC_MEAN) : kind(k) {}
 
     void setStatistic(Statistics k) { kind = k; }
     Statistics getStatistic() const { return kind; }

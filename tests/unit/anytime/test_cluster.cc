@@ -56,19 +56,20 @@ struct Case {
 TEST(Cluster, PinnedClusters) {
     const uint64_t big = uint64_t(1) << 63;
     const std::vector<Case> cases = {
-        {"largest gap, mean", {1, 2, 10, 11}, 2, _MEAN_, {1, 1, 10, 10}, ""},
-        {"largest gap, median", {11, 2, 10, 1}, 2, _MEDIAN_, {2, 2, 11, 11}, ""},
-        {"largest gap, min", {1, 2, 10, 11}, 2, _MIN_, {1, 1, 10, 10}, ""},
-        {"largest gap, max", {1, 2, 10, 11}, 2, _MAX_, {2, 2, 11, 11}, ""},
-        {"upper median of an odd run", {1, 2, 3, 100}, 2, _MEDIAN_, {2, 2, 2, 100}, ""},
-        {"tie: the first gap wins", {1, 3, 5}, 2, _MEAN_, {1, 4, 4}, ""},
-        {"equal weights", {5, 5, 5}, 2, _MEAN_, {5, 5, 5}, kRedundant},
-        {"one cut, then nothing to split", {1, 1, 2}, 3, _MEAN_, {1, 1, 2}, kRedundant},
-        {"one cluster", {1, 2, 10, 11}, 1, _MEAN_, {6, 6, 6, 6}, ""},
-        {"more clusters than weights", {3, 1, 1, 2}, 5, _MEAN_, {1, 1, 2, 3}, kLimiting},
-        {"as many clusters as distinct weights", {16, 4, 42, 8, 23, 15}, 6, _MIN_, {4, 8, 15, 16, 23, 42}, ""},
-        {"no soft clauses", {}, 1, _MEAN_, {}, kLimiting},
-        {"mean of weights near 2^63", {big, big + 2}, 1, _MEAN_, {big + 1, big + 1}, ""},
+        {"largest gap, mean", {1, 2, 10, 11}, 2, STATISTIC_MEAN, {1, 1, 10, 10}, ""},
+        {"largest gap, median", {11, 2, 10, 1}, 2, STATISTIC_MEDIAN, {2, 2, 11, 11}, ""},
+        {"largest gap, min", {1, 2, 10, 11}, 2, STATISTIC_MIN, {1, 1, 10, 10}, ""},
+        {"largest gap, max", {1, 2, 10, 11}, 2, STATISTIC_MAX, {2, 2, 11, 11}, ""},
+        {"upper median of an odd run", {1, 2, 3, 100}, 2, STATISTIC_MEDIAN, {2, 2, 2, 100}, ""},
+        {"tie: the first gap wins", {1, 3, 5}, 2, STATISTIC_MEAN, {1, 4, 4}, ""},
+        {"equal weights", {5, 5, 5}, 2, STATISTIC_MEAN, {5, 5, 5}, kRedundant},
+        {"one cut, then nothing to split", {1, 1, 2}, 3, STATISTIC_MEAN, {1, 1, 2}, kRedundant},
+        {"one cluster", {1, 2, 10, 11}, 1, STATISTIC_MEAN, {6, 6, 6, 6}, ""},
+        {"more clusters than weights", {3, 1, 1, 2}, 5, STATISTIC_MEAN, {1, 1, 2, 3}, kLimiting},
+        {"as many clusters as distinct weights", {16, 4, 42, 8, 23, 15}, 6, STATISTIC_MIN,
+         {4, 8, 15, 16, 23, 42}, ""},
+        {"no soft clauses", {}, 1, STATISTIC_MEAN, {}, kLimiting},
+        {"mean of weights near 2^63", {big, big + 2}, 1, STATISTIC_MEAN, {big + 1, big + 1}, ""},
     };
     for (const Case& k : cases) {
         MaxSATFormulaExtended* f = formulaWith(k.weights);
@@ -81,7 +82,7 @@ TEST(Cluster, PinnedClusters) {
 
 TEST(Cluster, RecordsRequestedCountAfterRedundantSplit) {
     MaxSATFormulaExtended* f = formulaWith({1, 1, 2});
-    Cluster_DivisiveMaxSeparate cl(f, _MEAN_);
+    Cluster_DivisiveMaxSeparate cl(f, STATISTIC_MEAN);
     EXPECT_EQ(cl.getFormedClusters(), 1u);
     ASSERT_EQ(cl.getClusters().size(), 1);
     clusterAndCapture(cl, f, 3);
@@ -99,7 +100,7 @@ TEST(Cluster, RecordsRequestedCountAfterRedundantSplit) {
 // back.
 TEST(Cluster, WeightsAsReadStayAvailable) {
     MaxSATFormulaExtended* f = formulaWith({7, 3, 90, 3, 40});
-    Cluster_DivisiveMaxSeparate cl(f, _MEAN_);
+    Cluster_DivisiveMaxSeparate cl(f, STATISTIC_MEAN);
     const std::vector<uint64_t> sorted = {3, 3, 7, 40, 90};
     EXPECT_EQ(softWeights(f), sorted);
     EXPECT_EQ(var(f->getSoftClause(2).clause[0]), 0);  // the clause of weight 7 moved with it
@@ -126,9 +127,9 @@ struct Reference {
     uint64_t last(size_t k) const { return k + 1 < starts.size() ? starts[k + 1] - 1 : w.size() - 1; }
     uint64_t stat(uint64_t s, uint64_t l) const {
         switch (kind) {
-            case _MEDIAN_: return w[(s + l + 1) / 2];
-            case _MIN_: return w[s];
-            case _MAX_: return w[l];
+            case STATISTIC_MEDIAN: return w[(s + l + 1) / 2];
+            case STATISTIC_MIN: return w[s];
+            case STATISTIC_MAX: return w[l];
             default: {
                 unsigned __int128 sum = 0;
                 for (uint64_t i = s; i <= l; i++) sum += w[i];
@@ -206,7 +207,7 @@ TEST(SequenceStatistic, EachKindAndEmptyRuns) {
         Statistics kind;
         uint64_t whole, inner;
     };
-    for (const K& k : {K{_MEAN_, 8, 6}, K{_MEDIAN_, 9, 9}, K{_MIN_, 2, 4}, K{_MAX_, 20, 9}}) {
+    for (const K& k : {K{STATISTIC_MEAN, 8, 6}, K{STATISTIC_MEDIAN, 9, 9}, K{STATISTIC_MIN, 2, 4}, K{STATISTIC_MAX, 20, 9}}) {
         s.setStatistic(k.kind);
         EXPECT_EQ(s.getSequenceStatistic(v, 0, 3), k.whole) << k.kind;
         EXPECT_EQ(s.getSequenceStatistic(v, 1, 2), k.inner) << k.kind;
