@@ -201,13 +201,9 @@ void BLS::boundCost(uint64_t k) {
             encoder.updatePB(solver, k);
             return;
         }
-        encoder.pbSetting = PB_GTE;
-        int n = encoder.predictPB(solver, objectiveLits, objectiveWeights, k);
+        int n = encoder.selectGTEOrAdder(solver, objectiveLits, objectiveWeights, k);
         printf("c GTE auxiliary #clauses = %d\n", n);
-        if (n > 2999999) {
-            printf("c Warn: changing to Adder encoding.\n");
-            encoder.pbSetting = PB_ADDER;
-        }
+        if (encoder.pbSetting == PB_ADDER) printf("c Warn: changing to Adder encoding.\n");
         encoder.encodePB(solver, objectiveLits, objectiveWeights, k);
         return;
     }

@@ -46,13 +46,9 @@ void LinearSU::boundCost(uint64_t cost) {
             return;
         }
         // GTE unless its predicted size is too large; the adder then.
-        encoder.pbSetting = PB_GTE;
-        int n = encoder.predictPB(solver, objectiveLits, objectiveWeights, cost - 1);
+        int n = encoder.selectGTEOrAdder(solver, objectiveLits, objectiveWeights, cost - 1);
         printf("c GTE auxiliary #clauses = %d\n", n);
-        if (n > 2999999) {
-            printf("c Warn: changing to Adder encoding.\n");
-            encoder.pbSetting = PB_ADDER;
-        }
+        if (encoder.pbSetting == PB_ADDER) printf("c Warn: changing to Adder encoding.\n");
         encoder.encodePB(solver, objectiveLits, objectiveWeights, cost - 1);
     } else {
         if (encoder.hasCardEncoding())

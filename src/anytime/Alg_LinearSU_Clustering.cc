@@ -317,14 +317,10 @@ void LinearSUClustering::endOfLevels() {
             finalPbCoeffs.push(cluster->getOriginalWeight(i));
         }
     }
-    finalEncoder->pbSetting = PB_GTE;
-    int n = finalEncoder->predictPB(solver, finalPbLits, finalPbCoeffs, pbBound - 1);
+    int n = finalEncoder->selectGTEOrAdder(solver, finalPbLits, finalPbCoeffs, pbBound - 1);
     if (msVerbosity > 1) printf("c GTE auxiliary #clauses = %d\n", n);
-    if (n > 2999999) {
-        if (msVerbosity > 1)
-            printf(all_weights ? "c Warn: changing to Adder encoding.\n" : "c Warn: changing to Adder encoding\n");
-        finalEncoder->pbSetting = PB_ADDER;
-    }
+    if (finalEncoder->pbSetting == PB_ADDER && msVerbosity > 1)
+        printf(all_weights ? "c Warn: changing to Adder encoding.\n" : "c Warn: changing to Adder encoding\n");
     finalEncoder->encodePB(solver, finalPbLits, finalPbCoeffs, pbBound - 1);
 }
 

@@ -55,12 +55,9 @@ void LinearSUMod::printClusterConfiguration() {
 }
 
 void LinearSUMod::useAdderWhenGTEIsLarge(uint64_t k) {
-    int n = boundEncoder->predictPB(solver, objectiveLits, objectiveWeights, k);
+    int n = boundEncoder->selectGTEOrAdder(solver, objectiveLits, objectiveWeights, k);
     printf("c GTE auxiliary #clauses = %d\n", n);
-    if (n > 2999999) {
-        printf("c Warn: changing to Adder encoding.\n");
-        boundEncoder->pbSetting = PB_ADDER;
-    }
+    if (boundEncoder->pbSetting == PB_ADDER) printf("c Warn: changing to Adder encoding.\n");
 }
 
 void LinearSUMod::boundClusteredCost(uint64_t cost) {

@@ -116,12 +116,8 @@ void OBV::boundCost(uint64_t cost) {
         encoder.updatePB(solver, cost - 1);
         return;
     }
-    encoder.pbSetting = PB_GTE;
-    int n = encoder.predictPB(solver, objectiveLits, objectiveWeights, cost - 1);
-    if (n > 2999999) {
-        printf("c Warn: changing to Adder encoding.\n");
-        encoder.pbSetting = PB_ADDER;
-    }
+    encoder.selectGTEOrAdder(solver, objectiveLits, objectiveWeights, cost - 1);
+    if (encoder.pbSetting == PB_ADDER) printf("c Warn: changing to Adder encoding.\n");
     encoder.encodePB(solver, objectiveLits, objectiveWeights, cost - 1);
 }
 

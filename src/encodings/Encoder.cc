@@ -205,6 +205,14 @@ int Encoder::predictPB(Corvalt::Solver* S, const vec<Lit>& lits, const vec<uint6
     }
 }
 
+int Encoder::selectGTEOrAdder(Corvalt::Solver* S, const vec<Lit>& lits, const vec<uint64_t>& coeffs,
+                              uint64_t k) {
+    pbSetting = PB_GTE;
+    int n = predictPB(S, lits, coeffs, k);
+    if (n > gte.predictLimit) pbSetting = PB_ADDER;  // the prediction gave up
+    return n;
+}
+
 bool Encoder::hasPBEncoding() {
     switch (pbSetting) {
         case PB_SWC:

@@ -87,6 +87,14 @@ class Encoder {
     // nothing.
     int predictPB(Corvalt::Solver* S, const Corvalt::vec<Corvalt::Lit>& lits,
                   const Corvalt::vec<uint64_t>& coeffs, uint64_t k);
+    // The choice of encoding for a weighted bound that every search and the
+    // formula's own constraints make: GTE, whose size can explode with many
+    // distinct weights, unless its predicted clause count passes the
+    // prediction's limit (GTE_PREDICT_LIMIT); then the adder, whose size
+    // grows only with the bits of the weights. Sets the PB setting to the
+    // one chosen and returns the predicted count. Adds nothing.
+    int selectGTEOrAdder(Corvalt::Solver* S, const Corvalt::vec<Corvalt::Lit>& lits,
+                         const Corvalt::vec<uint64_t>& coeffs, uint64_t k);
 
     bool hasCardEncoding();
     bool hasPBEncoding();

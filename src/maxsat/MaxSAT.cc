@@ -497,6 +497,14 @@ void MaxSAT::loadFormulaConstraints(Solver* S) {
         }
         if (p->alwaysHolds()) continue;
         Encoder enc(INCREMENTAL_NONE, CARD_MTOTALIZER, AMO_LADDER, PB_GTE);
+        if (formulaPBEncoding.size() != (size_t)problem->nPB()) formulaPBEncoding.assign(problem->nPB(), -1);
+        if (formulaPBEncoding[i] < 0) {
+            enc.selectGTEOrAdder(S, p->lits, p->coeffs, (uint64_t)p->rhs);
+            formulaPBEncoding[i] = enc.pbSetting;
+            if (enc.pbSetting == PB_ADDER)
+                printf("c Warn: changing to Adder encoding for a pseudo-Boolean constraint of the formula.\n");
+        }
+        enc.pbSetting = formulaPBEncoding[i];
         enc.encodePB(S, p->lits, p->coeffs, (uint64_t)p->rhs);
     }
     for (int i = 0; i < problem->nCard(); i++) {

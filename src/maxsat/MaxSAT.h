@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "AlgorithmSettings.h"
 #include "MaxSATFormula.h"
@@ -149,9 +150,10 @@ class MaxSAT {
 
     // Adds the formula's own cardinality and pseudo-Boolean constraints to a
     // freshly built solver: the ladder for "at most one", the modulo
-    // totalizer for other cardinality bounds, GTE for weighted ones. A
-    // constraint that cannot hold adds the empty clause; one that always
-    // holds adds nothing.
+    // totalizer for other cardinality bounds, GTE for weighted ones, or the
+    // adder where GTE's predicted size is too large (said once per
+    // constraint in a comment line). A constraint that cannot hold adds the
+    // empty clause; one that always holds adds nothing.
     void loadFormulaConstraints(Corvalt::Solver* S);
 
     // Gives every soft clause a fresh relaxation literal (true: the clause
@@ -213,6 +215,10 @@ class MaxSAT {
   private:
     // Two buffers: the one the signal path may read and the one being built.
     std::string modelLines[2];
+    // The encoding of each of the formula's pseudo-Boolean constraints,
+    // chosen when the first solver loads it (-1: not chosen yet): every
+    // rebuild then encodes it alike without predicting its size again.
+    std::vector<int> formulaPBEncoding;
     volatile int currentModelLines = -1;  // -1: nothing prepared
     bool statusPrinted = false;
 };

@@ -4,7 +4,8 @@
 # checker must accept the answer.
 #   run_answer.sh TAVIK CHECK DATA STATUS EXPECTED ARGS...
 # EXPECTED holds the answer lines with "|" between them; "@DATA@" in ARGS
-# stands for DATA.
+# stands for DATA. An argument "@MEMORY_KB=N@" is not passed on: the run gets
+# an address-space limit of N KiB instead.
 tavik="$1"; check="$2"; data="$3"; status="$4"; expected="$5"
 shift 5
 tmp="$(mktemp -d)"
@@ -12,12 +13,18 @@ trap 'rm -rf "$tmp"' EXIT
 args=""
 input=""
 format=""
+memory=unlimited
 for a in "$@"; do
     a="$(printf '%s' "$a" | sed -e "s|@DATA@|$data|g")"
-    case "$a" in -formula=1) format="--format opb" ;; -*) ;; *) input="$a" ;; esac
+    case "$a" in
+        @MEMORY_KB=*@) memory="${a#@MEMORY_KB=}"; memory="${memory%@}"; continue ;;
+        -formula=1) format="--format opb" ;;
+        -*) ;;
+        *) input="$a" ;;
+    esac
     args="$args '$a'"
 done
-eval "\"$tavik\" $args" >"$tmp/out" 2>"$tmp/err"
+(ulimit -v "$memory"; eval "exec \"$tavik\" $args") >"$tmp/out" 2>"$tmp/err"
 rc=$?
 fail=0
 if [ "$rc" != "$status" ]; then

@@ -87,6 +87,27 @@ TEST(EncoderPredictions, WithoutAnEstimate) {
     EXPECT_EQ(S.nClauses(), 0);
 }
 
+// GTE while its predicted size fits, the adder once the prediction gives up;
+// choosing adds nothing to the solver.
+TEST(EncoderPredictions, GTEOrAdder) {
+    Corvalt::Solver S;
+    vec<Lit> x = makeInputs(S, 10);
+    const vec<uint64_t> w = toCoeffs({3, 5, 17, 33, 65, 129, 257, 513, 1025, 2049});
+    Encoder enc(0, 1, 0, 0);
+    const int n = enc.selectGTEOrAdder(&S, x, w, 2000);
+    EXPECT_EQ(enc.pbSetting, sarnek::PB_GTE);
+    EXPECT_EQ(n, enc.predictPB(&S, x, w, 2000));
+    EXPECT_GT(n, 100);
+    enc.gte.predictLimit = n - 1;
+    EXPECT_EQ(enc.selectGTEOrAdder(&S, x, w, 2000), n);
+    EXPECT_EQ(enc.pbSetting, sarnek::PB_ADDER);
+    enc.gte.predictLimit = n;
+    enc.selectGTEOrAdder(&S, x, w, 2000);
+    EXPECT_EQ(enc.pbSetting, sarnek::PB_GTE);
+    EXPECT_EQ(S.nVars(), 10);
+    EXPECT_EQ(S.nClauses(), 0);
+}
+
 // The PB encodings filter and reorder what they are given; the facade hands
 // them copies.
 TEST(EncoderCopies, CallerVectorsUnchanged) {
