@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs one command under an address-space limit and a SIGTERM after a time
 limit, and prints, tab-separated: its peak resident size in MB, the seconds
-to its first "o" line ("-" without one), its last "o" line, its status line
-and its exit status.
+to its first "o" line ("-" without one), the seconds to its end, its last "o"
+line, its status line and its exit status.
 
     measure_run.py SECONDS LIMIT_KB COMMAND...
 """
@@ -52,10 +52,11 @@ def main():
         else:
             time.sleep(0.005)
     code = proc.wait()
+    end = time.monotonic() - start
     # One child per run: the children's peak is this run's.
     usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    print("%.0f\t%s\t%s\t%s\t%d" % (usage.ru_maxrss / 1024, "-" if first is None else "%.2f" % first,
-                                     last, status, code))
+    print("%.0f\t%s\t%.1f\t%s\t%s\t%d" % (usage.ru_maxrss / 1024, "-" if first is None else "%.2f" % first,
+                                          end, last, status, code))
 
 
 main()
