@@ -90,8 +90,6 @@ void answerAfterOverflow() {
 [[noreturn]] void failWith(const char* message) { exitUnknown(message, 50); }
 
 const char* const kOutOfMemory = "c Error: Out of memory.";
-const char* const kOutOfVariables =
-    "c Error: Out of variables: a literal holds at most 1073741824 variables.";
 
 // A run that cannot go on for want of memory or of variables answers with
 // what it has: the saved model, if any, and status 40.
@@ -331,6 +329,9 @@ int main(int argc, char** argv) {
     } catch (std::bad_alloc&) {
         outOfResources(kOutOfMemory, true);
     } catch (VariableLimitException&) {
-        outOfResources(kOutOfVariables, false);
+        char line[96];
+        snprintf(line, sizeof line, "c Error: Out of variables: a literal holds at most %d variables.",
+                 var_Max + 1);
+        outOfResources(line, false);
     }
 }

@@ -488,6 +488,7 @@ void MaxSAT::print_PB_configuration(int encoding) {
 }
 
 void MaxSAT::loadFormulaConstraints(Solver* S) {
+    if (formulaPBEncoding.size() != (size_t)problem->nPB()) formulaPBEncoding.assign(problem->nPB(), -1);
     for (int i = 0; i < problem->nPB(); i++) {
         const PB* p = problem->pbConstraints[i];
         if (p->neverHolds()) {
@@ -497,7 +498,6 @@ void MaxSAT::loadFormulaConstraints(Solver* S) {
         }
         if (p->alwaysHolds()) continue;
         Encoder enc(INCREMENTAL_NONE, CARD_MTOTALIZER, AMO_LADDER, PB_GTE);
-        if (formulaPBEncoding.size() != (size_t)problem->nPB()) formulaPBEncoding.assign(problem->nPB(), -1);
         if (formulaPBEncoding[i] < 0) {
             enc.selectGTEOrAdder(S, p->lits, p->coeffs, (uint64_t)p->rhs);
             formulaPBEncoding[i] = enc.pbSetting;
