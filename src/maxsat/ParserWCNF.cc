@@ -10,7 +10,6 @@
 
 #include "System.h"
 
-using Corvalt::beginAnswer;
 using Corvalt::exitUnknown;
 using Corvalt::Lit;
 
@@ -210,9 +209,9 @@ class WcnfInput {
 
     // A malformed header: its message, "s UNKNOWN", status 50.
     [[noreturn]] static void headerError(const char* what) {
-        beginAnswer();
-        printf("c PARSE ERROR! %s\n", what);
-        exitUnknown("", 50);
+        char line[96];
+        snprintf(line, sizeof line, "c PARSE ERROR! %s\n", what);
+        exitUnknown(line, 50);
     }
     [[noreturn]] static void headerError(int c) {
         char what[32];
