@@ -8,19 +8,15 @@
 #
 # usage: bench/gte/capacity.sh [LIMIT] TAVIK...
 set -e
-limit=60
-case "$1" in [0-9]*) limit="$1"; shift ;; esac
-[ $# -ge 1 ] || { echo "usage: $0 [LIMIT] TAVIK..." >&2; exit 2; }
 here="$(cd "$(dirname "$0")" && pwd)"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+. "$here/runs.sh"
 printf '| items | coefficients | build | peak MB | first "o" s | end s | last "o" | status line | exit |\n'
 printf '|---|---|---|---|---|---|---|---|---|\n'
 for n in 30 40 60; do
     for m in 3 6 9 12; do
         python3 "$here/capacity.py" "$n" "1e$m" 1 >"$tmp/in.opb"
         for bin in "$@"; do
-            python3 "$here/measure_run.py" "$limit" 4000000 "$bin" -formula=1 "$tmp/in.opb" |
+            measure 4000000 "$bin" "$tmp/in.opb" |
                 awk -v n="$n" -v m="10^$m" -v b="$(basename "$(dirname "$bin")")" -F'\t' \
                     '{ printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", n, m, b, $1, $2, $3, $4, $5, $6 }'
         done
