@@ -10,15 +10,12 @@
 set -e
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/runs.sh"
-printf '| items | coefficients | build | peak MB | first "o" s | end s | last "o" | status line | exit |\n'
-printf '|---|---|---|---|---|---|---|---|---|\n'
+header items coefficients
 for n in 30 40 60; do
     for m in 3 6 9 12; do
         python3 "$here/capacity.py" "$n" "1e$m" 1 >"$tmp/in.opb"
         for bin in "$@"; do
-            measure 4000000 "$bin" "$tmp/in.opb" |
-                awk -v n="$n" -v m="10^$m" -v b="$(basename "$(dirname "$bin")")" -F'\t' \
-                    '{ printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", n, m, b, $1, $2, $3, $4, $5, $6 }'
+            row "$n" "10^$m" 4000000 "$bin" "$tmp/in.opb"
         done
     done
 done

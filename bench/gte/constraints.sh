@@ -11,15 +11,12 @@
 set -e
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/runs.sh"
-printf '| constraints | address space | build | peak MB | first "o" s | end s | last "o" | status line | exit |\n'
-printf '|---|---|---|---|---|---|---|---|---|\n'
+header constraints "address space"
 for m in 8 16 24; do
     python3 "$here/multiknapsack.py" "$m" 40 21 1e8 1e9 1 >"$tmp/in.opb"
     for space in 16000000 4000000; do
         for bin in "$@"; do
-            measure "$space" "$bin" "$tmp/in.opb" |
-                awk -v m="$m" -v s="$((space / 1000000)) GB" -v b="$(basename "$(dirname "$bin")")" -F'\t' \
-                    '{ printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", m, s, b, $1, $2, $3, $4, $5, $6 }'
+            row "$m" "$((space / 1000000)) GB" "$space" "$bin" "$tmp/in.opb"
         done
     done
 done
