@@ -8,7 +8,8 @@
 # run has printed nothing at all and is only counted. So that the moments
 # right after start-up are always tried, as many runs again get the signal 0
 # to 3 ms after the first line of output (the banner, printed right after
-# the handler is installed).
+# the handler is installed); those runs have started for sure, so each of
+# them is checked.
 #   early_signal.sh TAVIK CHECK GEN KILL_AFTER RUNS
 tavik="$1"; check="$2"; gen="$3"; killAfter="$4"; runs="$5"
 tmp="$(mktemp -d)"
@@ -24,12 +25,12 @@ for ((i = 0; i < 2 * runs; i++)); do
         micros=$(((i * 53) % 3001))
         rc=$("$killAfter" --after-output "$micros" "$tmp/out" "$tavik" "$tmp/in.wcnf")
     fi
-    if [ "$rc" = 143 ] && [ ! -s "$tmp/out" ]; then
+    if [ "$i" -lt "$runs" ] && [ "$rc" = 143 ] && [ ! -s "$tmp/out" ]; then
         beforeMain=$((beforeMain + 1))
         continue
     fi
     lines=$(grep -c '^s ' "$tmp/out")
-    if [ "$lines" != 1 ]; then
+    if [ "$lines" != 1 ] || [ "$rc" = bound ]; then
         echo "run $i (${micros} us): $lines status lines, status $rc"
         fail=1
         continue

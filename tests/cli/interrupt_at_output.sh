@@ -4,8 +4,10 @@
 # the status line of every error path. Every run must print exactly one
 # status line, and an answer with a model must pass the independent checker
 # (the last "o" line is the cost of the printed model).
-#   interrupt_at_output.sh TAVIK CHECK GEN PRELOAD DATA
-tavik="$1"; check="$2"; gen="$3"; preload="$4"; data="$5"
+# A run that reaches neither (the bit-vector search with the totalizer never
+# ends by itself) gets the signal 8 seconds after its banner.
+#   interrupt_at_output.sh TAVIK CHECK GEN PRELOAD KILL_AFTER DATA
+tavik="$1"; check="$2"; gen="$3"; preload="$4"; killAfter="$5"; data="$6"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 for k in wcnf-old wcnf-unweighted opb; do
@@ -15,13 +17,14 @@ done
 statusLines() { grep -c '^s ' "$1"; }
 
 one() {  # label input expected-statuses env tavik-arguments...
-    local label=$1 input=$2 allowed=$3 env=$4 rc
+    local label=$1 input=$2 allowed=$3 env=$4 rc n
     shift 4
-    env $env LD_PRELOAD="$preload" timeout --preserve-status -s TERM 8 "$tavik" "$@" "$input" >"$tmp/out.$label" 2>"$tmp/err.$label"
-    rc=$?
-    if [ "$(statusLines "$tmp/out.$label")" != 1 ]; then
-        echo "$label: $(statusLines "$tmp/out.$label") status lines"
-        cat "$tmp/out.$label" | grep -v '^c ' | head -5
+    rc=$("$killAfter" --after-output --stderr "$tmp/err.$label" 8000000 "$tmp/out.$label" \
+         env $env LD_PRELOAD="$preload" "$tavik" "$@" "$input")
+    n=$(statusLines "$tmp/out.$label")
+    if [ "$n" != 1 ]; then
+        echo "$label: $n status lines (status $rc)"
+        grep -v '^c ' "$tmp/out.$label" | head -5
         return 1
     fi
     case " $allowed " in *" $rc "*) ;; *) echo "$label: status $rc (expected one of $allowed)"; return 1 ;; esac
@@ -39,6 +42,7 @@ pids=()
 run() {
     one "$@" &
     pids+=($!)
+    # As many runs at once as the test declares to ctest (PROCESSORS).
     if [ ${#pids[@]} -ge 8 ]; then
         for p in "${pids[@]}"; do wait "$p" || fail=1; done
         pids=()

@@ -1,63 +1,101 @@
-// Starts a command with its standard output in a file, sends it SIGTERM a
-// given number of microseconds after the fork (or, with --after-output,
-// after the command's first output byte), and prints its exit status (128 +
-// signal when a signal ended it). A shell's sleep would add the time of its
-// own process start to the delay.
-//   kill_after [--after-output] MICROSECONDS OUTPUT COMMAND [ARGUMENTS...]
-#include <fcntl.h>
+// Starts a command with its standard output in a file, signals it a given
+// number of microseconds after the fork (or, with --after-output, after the
+// command's first output byte), and prints its exit status (128 + signal
+// when a signal ended it). A command that ends before the signal is not
+// signalled; its status is printed as soon as it ends. A shell's sleep would
+// add the time of its own process start to the delay, and a signal that
+// reaches a shell's child between its fork and its exec is lost.
+//
+//   kill_after [--after-output] [--signal NAME]... [--bound SECONDS]
+//              [--stderr FILE] MICROSECONDS OUTPUT COMMAND [ARGUMENTS...]
+//
+// --signal     TERM (the default), XCPU, INT or HUP; given several times,
+//              the signals are sent one right after the other.
+// --bound      how long the command may take to print its first byte (with
+//              --after-output) and to end after the signal; default 120 s.
+//              Past it the command is killed with SIGKILL, "bound" is
+//              printed instead of a status and the reason goes to stderr.
+// --stderr     the command's standard error goes to FILE (OUTPUT itself when
+//              FILE is OUTPUT); by default it is this program's.
+// COMMAND without a '/' is looked up on PATH.
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <string>
+#include <vector>
+
+#include "watched_run.h"
+
+namespace {
+
+int signalNamed(const char* name) {
+    static const struct {
+        const char* name;
+        int sig;
+    } kSignals[] = {{"TERM", SIGTERM}, {"XCPU", SIGXCPU}, {"INT", SIGINT}, {"HUP", SIGHUP}};
+    for (const auto& s : kSignals)
+        if (strcmp(name, s.name) == 0) return s.sig;
+    return 0;
+}
+
+int usage() {
+    fprintf(stderr,
+            "usage: kill_after [--after-output] [--signal NAME]... [--bound SECONDS] [--stderr FILE] "
+            "MICROSECONDS OUTPUT COMMAND [ARGUMENTS...]\n");
+    return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    bool afterOutput = argc > 1 && strcmp(argv[1], "--after-output") == 0;
-    if (afterOutput) {
-        argv++;
-        argc--;
-    }
-    if (argc < 4) {
-        fprintf(stderr, "usage: kill_after [--after-output] MICROSECONDS OUTPUT COMMAND [ARGUMENTS...]\n");
-        return 2;
-    }
-    const long micros = atol(argv[1]);
-    // Opened (and emptied) before the fork: a child killed before it runs a
-    // single instruction of its own must not leave an earlier run's output.
-    int fd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return 2;
-    pid_t child = fork();
-    if (child < 0) return 2;
-    if (child == 0) {
-        dup2(fd, STDOUT_FILENO);
-        close(fd);
-        execv(argv[3], argv + 3);
-        _exit(127);
-    }
-    close(fd);
-    if (afterOutput) {
-        // Polls the output file; a command that ends without output ends the wait too.
-        struct stat st;
-        int status = 0;
-        while (stat(argv[2], &st) != 0 || st.st_size == 0) {
-            if (waitpid(child, &status, WNOHANG) == child) {
-                printf("%d\n", WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-                return 0;
-            }
-            struct timespec poll = {0, 20000};
-            nanosleep(&poll, nullptr);
+    bool afterOutput = false;
+    std::vector<int> signals;
+    double bound = 120;
+    std::string errPath;
+    int i = 1;
+    for (; i < argc && strncmp(argv[i], "--", 2) == 0; i++) {
+        if (strcmp(argv[i], "--after-output") == 0) {
+            afterOutput = true;
+        } else if (i + 1 < argc && strcmp(argv[i], "--signal") == 0) {
+            int sig = signalNamed(argv[++i]);
+            if (sig == 0) return usage();
+            signals.push_back(sig);
+        } else if (i + 1 < argc && strcmp(argv[i], "--bound") == 0) {
+            bound = atof(argv[++i]);
+        } else if (i + 1 < argc && strcmp(argv[i], "--stderr") == 0) {
+            errPath = argv[++i];
+        } else {
+            return usage();
         }
     }
-    struct timespec delay = {micros / 1000000, (micros % 1000000) * 1000};
-    while (nanosleep(&delay, &delay) != 0) {
+    if (argc - i < 3) return usage();
+    if (signals.empty()) signals.push_back(SIGTERM);
+    const double delay = atof(argv[i]) * 1e-6;
+    const std::string outPath = argv[i + 1];
+    std::vector<std::string> command(argv + i + 2, argv + argc);
+
+    WatchedRun run;
+    if (!run.start(command, outPath, errPath)) {
+        perror("kill_after");
+        return 2;
     }
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    printf("%d\n", WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    if (afterOutput && !run.waitForOutput(bound)) {
+        run.kill();
+        fprintf(stderr, "kill_after: %s printed nothing within %g s; killed\n", command[0].c_str(), bound);
+        printf("bound\n");
+        return 0;
+    }
+    if (!run.waitForExit(delay)) {
+        for (int sig : signals) run.signal(sig);
+        if (!run.waitForExit(bound)) {
+            run.kill();
+            fprintf(stderr, "kill_after: %s still ran %g s after the signal; killed\n", command[0].c_str(), bound);
+            printf("bound\n");
+            return 0;
+        }
+    }
+    printf("%d\n", run.status());
     return 0;
 }

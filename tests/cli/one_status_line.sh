@@ -3,8 +3,8 @@
 # prints exactly one status line, and the checker accepts its answer: the
 # every-model stream carries the status line with its first model, and the
 # correction-set search's own signed answer is never preceded by a second one.
-#   one_status_line.sh TAVIK CHECK GEN DATA
-tavik="$1"; check="$2"; gen="$3"; data="$4"
+#   one_status_line.sh TAVIK CHECK GEN KILL_AFTER DATA
+tavik="$1"; check="$2"; gen="$3"; killAfter="$4"; data="$5"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 printf 'p wcnf 2 3 10\n10 1 2 0\n3 -1 0\n5 -2 0\n' >"$tmp/small.wcnf"
@@ -26,11 +26,10 @@ one() {  # label input tavik-arguments...
     case "$input" in *.opb) flags="--format opb" ;; esac
     case " $* " in *" -no-print-model "*) flags="$flags --no-model" ;; esac
     # The bit-vector search with the totalizer never ends by itself: a SIGTERM
-    # after a few seconds gives the interrupted answer.
-    timeout --preserve-status -s TERM 4 "$tavik" "$@" "$input" >"$tmp/out.$label" 2>"$tmp/err.$label"
-    rc=$?
+    # a few seconds after the banner gives the interrupted answer.
+    rc=$("$killAfter" --after-output --stderr "$tmp/err.$label" 4000000 "$tmp/out.$label" "$tavik" "$@" "$input")
     n="$(grep -c '^s ' "$tmp/out.$label")"
-    if [ "$n" != 1 ]; then
+    if [ "$n" != 1 ] || [ "$rc" = bound ]; then
         echo "$* $input: $n status lines (status $rc)"
         grep -E '^(o|s|v) ' "$tmp/out.$label" | head -8
         return 1
@@ -54,6 +53,7 @@ for input in "${inputs[@]}"; do
                 i=$((i + 1))
                 one "$i" "$input" $c $formula -print_every_model=$every $model &
                 pids+=($!)
+                # As many runs at once as the test declares to ctest (PROCESSORS).
                 if [ ${#pids[@]} -ge 8 ]; then
                     for p in "${pids[@]}"; do wait "$p" || fail=1; done
                     pids=()

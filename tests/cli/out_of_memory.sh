@@ -11,8 +11,10 @@ awk 'BEGIN { srand(3); print "p wcnf 100000 600000 1000";
                         int(rand() * 100000) + 1, -(int(rand() * 100000) + 1), int(rand() * 100000) + 1 }' \
     >"$tmp/in.wcnf"
 fail=0
+# Every run is bounded (timeout's status 124 fails the test) so that one
+# that never ends cannot hang it; a correct run takes a few seconds.
 for limit in 30000 60000 120000; do
-    (ulimit -v "$limit"; exec "$tavik" -algorithm=1 -ca=0 "$tmp/in.wcnf") >"$tmp/out" 2>&1
+    (ulimit -v "$limit"; exec timeout -k 10 600 "$tavik" -algorithm=1 -ca=0 "$tmp/in.wcnf") >"$tmp/out" 2>&1
     rc=$?
     if [ "$rc" != 40 ] || ! grep -qx 'c Error: Out of memory.' "$tmp/out" ||
         ! "$check" --exit-status 40 "$tmp/in.wcnf" "$tmp/out" >"$tmp/verdict"; then
@@ -24,7 +26,7 @@ done
 # Memory running out inside the local search (a huge number of variables):
 # its arrays are freed once on the way out, and the saved model is the answer.
 printf '1 11824824 0\n' >"$tmp/huge.wcnf"
-(ulimit -v 2097152; exec "$tavik" "$tmp/huge.wcnf") >"$tmp/out" 2>&1
+(ulimit -v 2097152; exec timeout -k 10 600 "$tavik" "$tmp/huge.wcnf") >"$tmp/out" 2>&1
 rc=$?
 if [ "$rc" != 40 ] || ! grep -qx 'c Error: Out of memory.' "$tmp/out" ||
     ! "$check" --exit-status 40 "$tmp/huge.wcnf" "$tmp/out" >"$tmp/verdict"; then

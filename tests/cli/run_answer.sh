@@ -24,9 +24,16 @@ for a in "$@"; do
     esac
     args="$args '$a'"
 done
-(ulimit -v "$memory"; eval "exec \"$tavik\" $args") >"$tmp/out" 2>"$tmp/err"
+# Bounded, so that a run that never ends fails instead of hanging the test
+# (the slowest row needs about 20 s).
+(ulimit -v "$memory"; eval "exec timeout -k 10 600 \"$tavik\" $args") >"$tmp/out" 2>"$tmp/err"
 rc=$?
 fail=0
+if [ "$rc" = 124 ]; then
+    echo "still running after 600 s; stopped. Its output:"
+    grep -v '^v ' "$tmp/out" | tail -20
+    exit 1
+fi
 if [ "$rc" != "$status" ]; then
     echo "exit status $rc, expected $status"
     fail=1

@@ -15,9 +15,16 @@ for a in "$@"; do
     a="$(printf '%s' "$a" | sed -e "s|@DATA@|$data|g" -e "s|@TMP@|$tmp|g")"
     args="$args '$a'"
 done
-eval "\"$tavik\" $args" >"$tmp/stdout" 2>"$tmp/stderr"
+# Bounded, so that a run that never ends fails instead of hanging the test
+# (the slowest row needs well under a second).
+eval "timeout -k 10 600 \"$tavik\" $args" >"$tmp/stdout" 2>"$tmp/stderr"
 rc=$?
 fail=0
+if [ "$rc" = 124 ]; then
+    echo "still running after 600 s; stopped. Its output:"
+    tail -20 "$tmp/stdout"
+    exit 1
+fi
 if [ "$status" != "-" ] && [ "$rc" != "$status" ]; then
     echo "exit status $rc, expected $status"
     fail=1

@@ -22,8 +22,10 @@ else
     limit=3000000
 fi
 fail=0
+# Every run is bounded (timeout's status 124 fails the test) so that one
+# that never ends cannot hang it; a correct run takes about a second.
 while IFS='|' read -r options expected; do
-    (ulimit -v "$limit"; exec "$tavik" $options "$input") >"$tmp/out" 2>"$tmp/err"
+    (ulimit -v "$limit"; exec timeout -k 10 600 "$tavik" $options "$input") >"$tmp/out" 2>"$tmp/err"
     rc=$?
     got="$(grep -E '^(o |s |v |c Error)' "$tmp/out")"
     want="$(printf '%s\ns UNKNOWN' "$expected")"

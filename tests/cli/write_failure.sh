@@ -8,6 +8,9 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 expected="c Error: cannot write the answer: No space left on device"
 fail=0
+# Every run is bounded (timeout's status 124 fails the test) so that one
+# that never ends cannot hang it.
+bounded() { timeout -k 10 600 "$@"; }
 check() {  # label
     rc=$1
     if [ "$rc" != 1 ]; then
@@ -20,12 +23,12 @@ check() {  # label
         fail=1
     fi
 }
-"$tavik" "$data/cli/weighted.wcnf" >/dev/full 2>"$tmp/err"
+bounded "$tavik" "$data/cli/weighted.wcnf" >/dev/full 2>"$tmp/err"
 check $? "final answer"
-"$tavik" -algorithm=1 -ca=0 "$data/cli/unweighted.wcnf" >/dev/full 2>"$tmp/err"
+bounded "$tavik" -algorithm=1 -ca=0 "$data/cli/unweighted.wcnf" >/dev/full 2>"$tmp/err"
 check $? "optimum"
-TAVIK_RAISE_AT_O=1 LD_PRELOAD="$preload" "$tavik" "$data/cli/weighted.wcnf" >/dev/full 2>"$tmp/err"
+bounded env TAVIK_RAISE_AT_O=1 LD_PRELOAD="$preload" "$tavik" "$data/cli/weighted.wcnf" >/dev/full 2>"$tmp/err"
 check $? "interruption answer"
-"$tavik" "$data/wcnf/bad-header.wcnf" >/dev/full 2>"$tmp/err"
+bounded "$tavik" "$data/wcnf/bad-header.wcnf" >/dev/full 2>"$tmp/err"
 check $? "error answer"
 exit $fail

@@ -75,7 +75,7 @@ runOne() {
   local format=()
   case "$fixture" in *.opb) format=(-formula=1) ;; esac
   # shellcheck disable=SC2086  # the options are words by design
-  timeout "$limit" "$program" "${format[@]}" $opts "$input" >"$raw" 2>/dev/null
+  timeout -k 10 "$limit" "$program" "${format[@]}" $opts "$input" >"$raw" 2>/dev/null
   local rc=$?
   { grep -aE '^[osv]( |$)' "$raw"; echo "exit $rc"; } >"$work/$rel"
   if [ "$rc" = 124 ]; then

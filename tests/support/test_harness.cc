@@ -198,9 +198,9 @@ ChildResult runChild(const std::function<void()>& fn, bool captureStderr, unsign
 
 }  // namespace
 
-ChildResult runInChild(const std::function<void()>& fn) { return runChild(fn, true, 0); }
+ChildResult runInChild(const std::function<void()>& fn) { return runChild(fn, true, 300); }
 
-ChildResult runSearchInChild(const std::function<void()>& fn) { return runChild(fn, false, 60); }
+ChildResult runSearchInChild(const std::function<void()>& fn) { return runChild(fn, false, 300); }
 
 void stdoutToStderr() {
     fflush(stdout);

@@ -107,13 +107,17 @@ struct ChildResult {
 };
 
 // Runs fn with standard output and error captured; fn returning counts as
-// exit status 0. No time limit: for code that ends at once.
+// exit status 0. For code that ends at once; a child still running after
+// five minutes is stopped by SIGALRM (status 142), so a hang fails the test
+// instead of stopping it.
 ChildResult runInChild(const std::function<void()>& fn);
 
 // Runs a search: standard output captured, standard error left to the
-// test's log, and a child still running after a minute stopped by SIGALRM
-// (status 142), so a search that never ends fails its status check instead
-// of hanging the test.
+// test's log, and a child still running after five minutes stopped by
+// SIGALRM (status 142), so a search that never ends fails its status check
+// instead of hanging the test. The limit is wall-clock time: far above the
+// few seconds the slowest search takes, also in a sanitizer build on a
+// loaded machine.
 ChildResult runSearchInChild(const std::function<void()>& fn);
 
 // A death test (EXPECT_EXIT) matches its pattern against the child's
