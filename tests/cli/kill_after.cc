@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         for (int sig : signals) run.signal(sig);
         if (!run.waitForExit(bound)) {
             run.kill();
-            fprintf(stderr, "kill_after: %s still ran %g s after the signal; killed\n", command[0].c_str(), bound);
+            fprintf(stderr, "kill_after: %s still ran %g s after the signal; killed\n", command[0].c_str(),
+                    bound);
             printf("bound\n");
             return 0;
         }

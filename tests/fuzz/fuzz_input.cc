@@ -2,29 +2,39 @@
 //
 // Takes the WCNF and OPB fixtures, damages them (bit flips, truncations,
 // huge numbers, binary junk, spliced lines, gzip streams that are themselves
-// damaged) and runs a reader program on each result. Every run must end on
-// its own, by exit and not by a signal, in one of three ways:
+// damaged) and runs a reader program on each result. Every run must end by
+// exit and not by a signal, in one of three ways:
 //   - status 3, with "PARSE ERROR! Unexpected char: " on standard error and
 //     no "s " line on standard output (a malformed WCNF number);
 //   - status 50, with "s UNKNOWN" as the last line of standard output;
 //   - the input read as valid: the problem-statistics box was printed. A
-//     solver then goes on solving; a run still busy after the time limit is
-//     stopped with SIGTERM and counts as read.
-// Failing inputs are kept in the output folder for replay.
+//     solver then goes on solving; a run still busy when the time limit has
+//     passed since its first output is sent SIGTERM, and must then exit with
+//     exactly one "s " line.
+// A run that prints nothing within the bound, or still runs the bound after
+// the SIGTERM, is killed and fails. Failing inputs are kept in the output
+// folder for replay.
 //
 //   fuzz_input --tool PROGRAM --data DIR [--count N] [--seed S]
-//              [--timeout SECONDS] [--memory-mb MB] [--out DIR]
+//              [--timeout SECONDS] [--bound SECONDS] [--jobs N]
+//              [--memory-mb MB] [--out DIR]
 //
 // DIR holds wcnf/ and opb/ subfolders; OPB files are passed with -formula=1.
+// --timeout (default 10) counts from the run's first output; a tool that
+// prints nothing until it ends, as read_formula does, is bounded by --bound
+// alone. --bound (default 60) caps the wait for the first output and for the
+// end after the SIGTERM; it is far above any correct run, even on a loaded
+// machine. --jobs runs that many inputs at a time, each job with its own
+// input, stdout-J and stderr-J files in the output folder; the inputs and
+// their order depend on --seed and --count only.
 // --memory-mb limits the address space of each run: a valid input may name
 // a variable near 2^30, and a solver would then allocate for all of them
 // (it answers "out of memory" within the limit). Sanitizer builds cannot
 // run under such a limit.
 #include <dirent.h>
+#include <errno.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -34,10 +44,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "watched_run.h"
 
 namespace {
 
@@ -189,9 +203,11 @@ class Mutator {
 };
 
 struct Outcome {
+    bool interrupted = false;  // still running at the time limit: SIGTERM sent
     bool signaled = false;
-    bool timedOut = false;
-    int status = -1;
+    int status = -1;      // the exit code, or the signal that ended the run
+    std::string givenUp;  // why the run was not started or was killed at a bound
+    double seconds = 0;   // from the start to the end of the run
     std::string out, err;
 };
 
@@ -201,66 +217,76 @@ double now() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-Outcome run(const std::string& tool, bool opb, const std::string& input, const std::string& work,
-            double timeout, long memoryMb) {
-    std::string outPath = work + "/stdout", errPath = work + "/stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(127);
-        if (memoryMb > 0) {
-            rlimit lim;
-            lim.rlim_cur = lim.rlim_max = rlim_t(memoryMb) << 20;
-            setrlimit(RLIMIT_AS, &lim);
-        }
-        if (opb)
-            execl(tool.c_str(), tool.c_str(), "-formula=1", input.c_str(), (char*)nullptr);
-        else
-            execl(tool.c_str(), tool.c_str(), input.c_str(), (char*)nullptr);
-        _exit(127);
-    }
+std::string seconds(double s) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%g s", s);
+    return buf;
+}
+
+// The time limit counts from the first output: the solver prints its banner
+// right after installing its signal handlers, so a SIGTERM before that would
+// only test the kernel's default action, and on a busy machine a process can
+// take seconds to reach main. `bound` caps every wait, for the first output
+// and for the end after the SIGTERM; a run past it is killed and fails.
+Outcome run(WatchedRun& w, const std::string& tool, bool opb, const std::string& input,
+            const std::string& outPath, const std::string& errPath, double timeout, double bound,
+            long memoryMb) {
+    std::vector<std::string> argv = {tool};
+    if (opb) argv.push_back("-formula=1");
+    argv.push_back(input);
     Outcome o;
-    int ws = 0;
-    double deadline = now() + timeout;
-    for (;;) {
-        pid_t r = waitpid(pid, &ws, WNOHANG);
-        if (r == pid) break;
-        if (now() > deadline) {
-            o.timedOut = true;
-            kill(pid, SIGTERM);
-            double hard = now() + 5;
-            while (waitpid(pid, &ws, WNOHANG) != pid) {
-                if (now() > hard) {
-                    kill(pid, SIGKILL);
-                    waitpid(pid, &ws, 0);
-                    break;
-                }
-                usleep(1000);
-            }
-            break;
-        }
-        usleep(200);
+    const double started = now();
+    if (!w.start(argv, outPath, errPath, memoryMb)) {
+        o.givenUp = std::string("could not be started: ") + strerror(errno);
+        return o;
     }
-    o.signaled = WIFSIGNALED(ws);
-    o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : WTERMSIG(ws);
+    if (!w.waitForOutput(bound)) {
+        w.kill();
+        o.givenUp = "no output within " + seconds(bound) + "; killed";
+    } else if (!w.waitForExit(timeout)) {
+        o.interrupted = true;
+        w.signal(SIGTERM);
+        if (!w.waitForExit(bound)) {
+            w.kill();
+            o.givenUp = "still running " + seconds(bound) + " after SIGTERM; killed";
+        }
+    }
+    o.seconds = now() - started;
+    o.signaled = w.endedBySignal();
+    o.status = o.signaled ? w.status() - 128 : w.status();
     o.out = readFile(outPath);
     o.err = readFile(errPath);
     return o;
 }
 
-bool hasStatusLine(const std::string& out) {
-    return out.compare(0, 2, "s ") == 0 || out.find("\ns ") != std::string::npos;
+size_t statusLines(const std::string& out) {
+    size_t n = out.compare(0, 2, "s ") == 0 ? 1 : 0;
+    for (size_t at = out.find("\ns "); at != std::string::npos; at = out.find("\ns ", at + 1)) n++;
+    return n;
 }
+
+bool readAsValid(const Outcome& o) { return o.out.find("[ Problem Statistics ]") != std::string::npos; }
 
 // Empty when the outcome is one of the accepted ones, else the reason.
 std::string judge(const Outcome& o) {
-    bool read = o.out.find("[ Problem Statistics ]") != std::string::npos;
-    if (read && (o.timedOut || !o.signaled)) return "";
-    if (o.timedOut) return "did not end within the time limit";
+    if (!o.givenUp.empty()) return o.givenUp;
+    const bool read = readAsValid(o);
+    if (o.interrupted) {
+        // The solver's answer to SIGTERM: its handler writes one status line
+        // and exits.
+        if (!read) return "did not end within the time limit";
+        if (o.signaled) return "killed by signal " + std::to_string(o.status) + " after the time limit";
+        size_t n = statusLines(o.out);
+        if (n == 0) return "no status line after SIGTERM";
+        if (n > 1) return std::to_string(n) + " status lines after SIGTERM";
+        return "";
+    }
     if (o.signaled) return "killed by signal " + std::to_string(o.status);
+    if (read) return "";
     if (o.status == 3) {
         if (o.err.find("PARSE ERROR! Unexpected char: ") == std::string::npos)
             return "status 3 without its message";
-        if (hasStatusLine(o.out)) return "status 3 with an \"s\" line";
+        if (statusLines(o.out) > 0) return "status 3 with an \"s\" line";
         return "";
     }
     if (o.status == 50) {
@@ -273,104 +299,168 @@ std::string judge(const Outcome& o) {
     return "status " + std::to_string(o.status) + " without the statistics box";
 }
 
+struct Input {
+    long index;
+    const Seed* seed;
+    bool gz;
+    std::string bytes;
+};
+
+// Input `index` of the run, made whole from the mutator's next draws. The
+// inputs are drawn in index order under one lock and nothing a run does
+// feeds back into the draws, so a seed gives the same inputs in the same
+// order whatever the number of jobs.
+Input nextInput(Mutator& m, const std::vector<Seed>& seeds, long index) {
+    const Seed& s = seeds[m.below(seeds.size())];
+    std::string bytes = s.bytes;
+    for (size_t k = m.below(3) + 1; k > 0; k--) m.mutate(bytes, seeds);
+    // WCNF goes through zlib: also as a gzip stream, sometimes damaged.
+    bool gz = !s.opb && m.below(3) == 0;
+    if (gz) {
+        bytes = gzip(bytes);
+        if (m.below(2)) {
+            if (m.below(2))
+                bytes.resize(m.below(bytes.size() + 1));
+            else
+                bytes[m.below(bytes.size())] ^= char(1 << m.below(8));
+        }
+    }
+    return {index, &s, gz, std::move(bytes)};
+}
+
+struct Settings {
+    std::string tool, out;
+    long count = 1000;
+    double timeout = 10, bound = 60;
+    long memoryMb = 0;
+};
+
+struct Tally {
+    std::mutex lock;
+    long next = 0;
+    long failures = 0, valid = 0, status3 = 0, status50 = 0;
+    double slowest = 0;
+};
+
+const char* const kInputSuffixes[] = {".wcnf", ".wcnf.gz", ".opb"};
+
+std::string jobFile(const Settings& c, int job, const char* name) {
+    return c.out + "/" + name + "-" + std::to_string(job);
+}
+
+void runJob(const Settings& c, int job, Mutator& m, const std::vector<Seed>& seeds, Tally& t) {
+    const std::string outPath = jobFile(c, job, "stdout"), errPath = jobFile(c, job, "stderr");
+    WatchedRun watched;  // one for all runs of the job
+    for (;;) {
+        Input in;
+        {
+            std::lock_guard<std::mutex> g(t.lock);
+            if (t.next >= c.count) return;
+            in = nextInput(m, seeds, t.next++);
+        }
+        const Seed& s = *in.seed;
+        std::string input = jobFile(c, job, "input") + (s.opb ? ".opb" : in.gz ? ".wcnf.gz" : ".wcnf");
+        writeFile(input, in.bytes);
+        Outcome o = run(watched, c.tool, s.opb, input, outPath, errPath, c.timeout, c.bound, c.memoryMb);
+        std::string why = judge(o);
+        std::lock_guard<std::mutex> g(t.lock);
+        if (!o.interrupted && o.givenUp.empty()) t.slowest = std::max(t.slowest, o.seconds);
+        if (!why.empty()) {
+            std::string kept =
+                c.out + "/failure-" + std::to_string(in.index) + "-" + s.name + (in.gz ? ".gz" : "");
+            writeFile(kept, in.bytes);
+            fprintf(stderr, "FAIL %s (from %s): %s\n  stdout tail: %s\n  stderr: %s\n", kept.c_str(),
+                    s.name.c_str(), why.c_str(),
+                    o.out.substr(o.out.size() > 200 ? o.out.size() - 200 : 0).c_str(),
+                    o.err.substr(0, 300).c_str());
+            t.failures++;
+        } else if (readAsValid(o)) {
+            t.valid++;
+        } else if (o.status == 3) {
+            t.status3++;
+        } else {
+            t.status50++;
+        }
+    }
+}
+
+int usage(const char* self) {
+    fprintf(stderr,
+            "usage: %s --tool PROGRAM --data DIR [--count N] [--seed S] [--timeout S] [--bound S] [--jobs N] "
+            "[--memory-mb MB] [--out DIR]\n",
+            self);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string tool, data, out;
-    long count = 1000;
+    Settings c;
+    std::string data;
     uint32_t seed = 1;
-    double timeout = 10;
-    long memoryMb = 0;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i], v = argv[i + 1];
+    int jobs = 1;
+    for (int i = 1; i < argc; i += 2) {
+        std::string a = argv[i];
+        if (i + 1 == argc) {
+            fprintf(stderr, "%s needs a value\n", a.c_str());
+            return usage(argv[0]);
+        }
+        std::string v = argv[i + 1];
         if (a == "--tool")
-            tool = v;
+            c.tool = v;
         else if (a == "--data")
             data = v;
         else if (a == "--count")
-            count = atol(v.c_str());
+            c.count = atol(v.c_str());
         else if (a == "--seed")
             seed = uint32_t(atol(v.c_str()));
         else if (a == "--timeout")
-            timeout = atof(v.c_str());
+            c.timeout = atof(v.c_str());
+        else if (a == "--bound")
+            c.bound = atof(v.c_str());
+        else if (a == "--jobs")
+            jobs = atoi(v.c_str());
         else if (a == "--out")
-            out = v;
+            c.out = v;
         else if (a == "--memory-mb")
-            memoryMb = atol(v.c_str());
+            c.memoryMb = atol(v.c_str());
         else {
             fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
         }
     }
-    if (tool.empty() || data.empty()) {
-        fprintf(stderr,
-                "usage: %s --tool PROGRAM --data DIR [--count N] [--seed S] [--timeout S] [--memory-mb MB] "
-                "[--out DIR]\n",
-                argv[0]);
-        return 2;
-    }
+    if (c.tool.empty() || data.empty() || jobs < 1 || !(c.timeout > 0) || !(c.bound > 0))
+        return usage(argv[0]);
     std::vector<Seed> seeds = loadSeeds(data);
     if (seeds.empty()) {
         fprintf(stderr, "no fixtures under %s\n", data.c_str());
         return 2;
     }
-    if (out.empty()) {
+    if (c.out.empty()) {
         char tmpl[] = "/tmp/fuzz-input-XXXXXX";
         if (mkdtemp(tmpl) == nullptr) return 2;
-        out = tmpl;
+        c.out = tmpl;
     } else {
-        mkdir(out.c_str(), 0755);
+        mkdir(c.out.c_str(), 0755);
     }
 
     Mutator m(seed);
-    long failures = 0, valid = 0, status3 = 0, status50 = 0;
-    double slowest = 0;
-    for (long i = 0; i < count; i++) {
-        const Seed& s = seeds[m.below(seeds.size())];
-        std::string bytes = s.bytes;
-        for (size_t k = m.below(3) + 1; k > 0; k--) m.mutate(bytes, seeds);
-        // WCNF goes through zlib: also as a gzip stream, sometimes damaged.
-        bool gz = !s.opb && m.below(3) == 0;
-        if (gz) {
-            bytes = gzip(bytes);
-            if (m.below(2)) {
-                if (m.below(2))
-                    bytes.resize(m.below(bytes.size() + 1));
-                else
-                    bytes[m.below(bytes.size())] ^= char(1 << m.below(8));
-            }
-        }
-        std::string input = out + "/input" + (s.opb ? ".opb" : gz ? ".wcnf.gz" : ".wcnf");
-        writeFile(input, bytes);
-        double started = now();
-        Outcome o = run(tool, s.opb, input, out, timeout, memoryMb);
-        if (!o.timedOut) slowest = std::max(slowest, now() - started);
-        std::string why = judge(o);
-        if (!why.empty()) {
-            std::string kept = out + "/failure-" + std::to_string(i) + "-" + s.name + (gz ? ".gz" : "");
-            writeFile(kept, bytes);
-            fprintf(stderr, "FAIL %s (from %s): %s\n  stdout tail: %s\n  stderr: %s\n", kept.c_str(),
-                    s.name.c_str(), why.c_str(),
-                    o.out.substr(o.out.size() > 200 ? o.out.size() - 200 : 0).c_str(),
-                    o.err.substr(0, 300).c_str());
-            failures++;
-        } else if (o.out.find("[ Problem Statistics ]") != std::string::npos) {
-            valid++;
-        } else if (o.status == 3) {
-            status3++;
-        } else {
-            status50++;
-        }
-    }
+    Tally t;
+    std::vector<std::thread> workers;
+    for (int j = 1; j < jobs; j++)
+        workers.emplace_back(runJob, std::cref(c), j, std::ref(m), std::cref(seeds), std::ref(t));
+    runJob(c, 0, m, seeds, t);
+    for (std::thread& w : workers) w.join();
+
     printf("%ld inputs: %ld read as valid, %ld status 3, %ld status 50, %ld failures; slowest run %.2f s\n",
-           count, valid, status3, status50, failures, slowest);
-    if (failures == 0) {
-        unlink((out + "/input.wcnf").c_str());
-        unlink((out + "/input.wcnf.gz").c_str());
-        unlink((out + "/input.opb").c_str());
-        unlink((out + "/stdout").c_str());
-        unlink((out + "/stderr").c_str());
-        rmdir(out.c_str());
+           c.count, t.valid, t.status3, t.status50, t.failures, t.slowest);
+    if (t.failures == 0) {
+        for (int j = 0; j < jobs; j++) {
+            for (const char* suffix : kInputSuffixes) unlink((jobFile(c, j, "input") + suffix).c_str());
+            unlink(jobFile(c, j, "stdout").c_str());
+            unlink(jobFile(c, j, "stderr").c_str());
+        }
+        rmdir(c.out.c_str());
     }
-    return failures == 0 ? 0 : 1;
+    return t.failures == 0 ? 0 : 1;
 }

@@ -41,15 +41,21 @@ int openPidFd(pid_t pid) {
 
 WatchedRun::~WatchedRun() {
     if (pid_ > 0 && !ended_) kill();
-    closeFds();
+    endWatch();
+    if (notifyFd_ >= 0) close(notifyFd_);
 }
 
-bool WatchedRun::start(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath,
-                       long memoryMb) {
+bool WatchedRun::start(const std::vector<std::string>& argv, const std::string& outPath,
+                       const std::string& errPath, long memoryMb) {
     if (argv.empty()) {
         errno = EINVAL;
         return false;
     }
+    if (pid_ > 0 && !ended_) kill();
+    endWatch();
+    pid_ = -1;
+    ended_ = false;
+    waitStatus_ = 0;
     outPath_ = outPath;
     // Opened (and emptied) before the fork: a child killed before it runs a
     // single instruction of its own must not leave an earlier run's output.
@@ -64,11 +70,8 @@ bool WatchedRun::start(const std::vector<std::string>& argv, const std::string& 
         }
     }
     // The watch exists before the child can write, so no first byte is missed.
-    notifyFd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (notifyFd_ >= 0 && inotify_add_watch(notifyFd_, outPath.c_str(), IN_MODIFY) < 0) {
-        close(notifyFd_);
-        notifyFd_ = -1;
-    }
+    if (notifyFd_ < 0) notifyFd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (notifyFd_ >= 0) watch_ = inotify_add_watch(notifyFd_, outPath.c_str(), IN_MODIFY);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -78,11 +81,15 @@ bool WatchedRun::start(const std::vector<std::string>& argv, const std::string& 
         int e = errno;
         close(out);
         if (err >= 0) close(err);
-        closeFds();
+        endWatch();
         errno = e;
         return false;
     }
     if (pid_ == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int sig : {SIGTERM, SIGXCPU, SIGINT, SIGHUP, SIGQUIT}) ::signal(sig, SIG_DFL);
         dup2(out, STDOUT_FILENO);
         if (sameErr) dup2(out, STDERR_FILENO);
         if (err >= 0) dup2(err, STDERR_FILENO);
@@ -115,7 +122,7 @@ bool WatchedRun::reap(bool block) {
     if (r != pid_) return false;
     waitStatus_ = status;
     ended_ = true;
-    closeFds();
+    endWatch();
     return true;
 }
 
@@ -129,15 +136,15 @@ bool WatchedRun::wait(double seconds, bool forOutput) {
         pollfd fds[2];
         nfds_t n = 0;
         if (pidFd_ >= 0) fds[n++] = {pidFd_, POLLIN, 0};
-        if (forOutput && notifyFd_ >= 0) fds[n++] = {notifyFd_, POLLIN, 0};
+        if (forOutput && watch_ >= 0) fds[n++] = {notifyFd_, POLLIN, 0};
         // Without a pidfd the end of the run is noticed by polling.
-        const bool polling = pidFd_ < 0 || (forOutput && notifyFd_ < 0);
+        const bool polling = pidFd_ < 0 || (forOutput && watch_ < 0);
         timespec t = toTimespec(polling && left > 0.001 ? 0.001 : left);
         if (n == 0) {
             nanosleep(&t, nullptr);
             continue;
         }
-        if (ppoll(fds, n, &t, nullptr) > 0 && notifyFd_ >= 0) {
+        if (ppoll(fds, n, &t, nullptr) > 0 && watch_ >= 0) {
             char buf[4096];
             while (read(notifyFd_, buf, sizeof buf) > 0) {
             }
@@ -167,8 +174,17 @@ int WatchedRun::status() const {
 
 bool WatchedRun::endedBySignal() const { return ended_ && WIFSIGNALED(waitStatus_); }
 
-void WatchedRun::closeFds() {
+// Ends what watches the current run: its pidfd and its watch of the output
+// file, with the events the watch left behind, so that they cannot wake the
+// next run's waits.
+void WatchedRun::endWatch() {
     if (pidFd_ >= 0) close(pidFd_);
-    if (notifyFd_ >= 0) close(notifyFd_);
-    pidFd_ = notifyFd_ = -1;
+    pidFd_ = -1;
+    if (watch_ >= 0) inotify_rm_watch(notifyFd_, watch_);
+    watch_ = -1;
+    if (notifyFd_ >= 0) {
+        char buf[4096];
+        while (read(notifyFd_, buf, sizeof buf) > 0) {
+        }
+    }
 }

@@ -10,7 +10,9 @@
 //
 // Waiting blocks in poll() on a pidfd (the end of the run) and an inotify
 // watch on the output file (its first byte); where the kernel offers
-// neither, it polls every millisecond instead.
+// neither, it polls every millisecond instead. One object can start one run
+// after another: it keeps its inotify instance, which takes the kernel
+// milliseconds to close, for all of them.
 #ifndef TAVIK_WATCHED_RUN_H
 #define TAVIK_WATCHED_RUN_H
 
@@ -29,10 +31,13 @@ class WatchedRun {
 
     // Starts argv[0] (looked up on PATH when it has no '/') with standard
     // output in `outPath`, emptied first, and standard error in `errPath`:
-    // the same file when it equals `outPath`, inherited when empty.
-    // `memoryMb` > 0 limits the child's address space. False (with errno
-    // set) when the files cannot be opened or the fork fails; a program
-    // that cannot be executed ends with status 127.
+    // the same file when it equals `outPath`, inherited when empty. The
+    // child starts with no signal blocked and the default action for the
+    // signals tests send, whatever the caller has set. `memoryMb` > 0 limits
+    // the child's address space. A run of this object that is still going is
+    // killed first. False (with errno set) when the files cannot be opened
+    // or the fork fails; a program that cannot be executed ends with status
+    // 127.
     bool start(const std::vector<std::string>& argv, const std::string& outPath, const std::string& errPath,
                long memoryMb = 0);
 
@@ -58,11 +63,12 @@ class WatchedRun {
     bool wait(double seconds, bool forOutput);
     bool outputSeen() const;
     bool reap(bool block);
-    void closeFds();
+    void endWatch();
 
     pid_t pid_ = -1;
     int pidFd_ = -1;
     int notifyFd_ = -1;
+    int watch_ = -1;
     std::string outPath_;
     bool ended_ = false;
     int waitStatus_ = 0;
