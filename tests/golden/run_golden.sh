@@ -131,7 +131,8 @@ runs() {
 }
 
 sat() {
-  "$program" >"$work/sat_counts.txt"
+  # Bounded like the whole runs: a program that never ends fails (status 124).
+  timeout -k 10 "$limit" "$program" >"$work/sat_counts.txt"
   local rc=$?
   if [ "$rc" != 0 ]; then
     echo "FAIL $program exited with status $rc"

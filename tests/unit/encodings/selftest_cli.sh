@@ -25,6 +25,10 @@ fail() {
 
 count() { grep -c -x -E "$1" "$out"; }
 
+# Every run is bounded (status 124 fails it), so one that never ends cannot
+# hang the test; each takes well under a second.
+bounded() { timeout -k 10 600 "$@"; }
+
 # Lines a passing random test may print, after the banner comments.
 form='c( .*)?|Number of lits[12]?: [0-9]+|Number of unit clauses: [0-9]+|RHS1?: [0-9]+|RHS : [0-9]+|Encoded|SAT|UNSAT|Running incremental|Entered incremental|Adding assumptions'
 
@@ -34,7 +38,7 @@ random() {
     runs=$2
     join=0
     [ "$mode" = join ] && join=1
-    "$tavik" -num_tests="$runs" -test_join=$join >"$out" 2>&1
+    bounded "$tavik" -num_tests="$runs" -test_join=$join >"$out" 2>&1
     status=$?
     what="-num_tests=$runs -test_join=$join"
     [ $status -eq 0 ] || fail "$what: status $status"
@@ -62,7 +66,7 @@ formula() {
     verdict=$1
     file=$2
     shift 2
-    "$tavik" "$@" "$data/$file" >"$out" 2>&1
+    bounded "$tavik" "$@" "$data/$file" >"$out" 2>&1
     status=$?
     what="$* $file"
     [ $status -eq 0 ] || fail "$what: status $status"
@@ -84,7 +88,7 @@ formula UNSAT not_dump.wcnf -test_rhs=4
 formula UNSAT empty_hard.wcnf -test_rhs=5
 
 # The one-tree formula test prints exactly this after the banner.
-"$tavik" -test_rhs=6 "$data/dump.wcnf" >"$out" 2>&1
+bounded "$tavik" -test_rhs=6 "$data/dump.wcnf" >"$out" 2>&1
 expected='Adding assumptions
 Encoded
 SAT'
