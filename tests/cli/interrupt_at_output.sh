@@ -37,17 +37,8 @@ one() {  # label input expected-statuses env tavik-arguments...
 configs=("-algorithm=0" "-algorithm=1 -ca=0" "-algorithm=1 -ca=1" "-algorithm=4 -ca=0" "-algorithm=4 -ca=1"
          "" "-algorithm=6" "-algorithm=7" "-algorithm=7 -cardinality=2" "-algorithm=8")
 unweightedOnly=("-algorithm=2" "-algorithm=3")
-fail=0
-pids=()
-run() {
-    one "$@" &
-    pids+=($!)
-    # As many runs at once as the test declares to ctest (PROCESSORS).
-    if [ ${#pids[@]} -ge 8 ]; then
-        for p in "${pids[@]}"; do wait "$p" || fail=1; done
-        pids=()
-    fi
-}
+. "$(dirname "$0")/pool.sh"
+pool_size=8  # as the test declares to ctest
 i=0
 for n in 1 2 3; do
     for k in wcnf-old wcnf-unweighted opb; do
@@ -57,7 +48,7 @@ for n in 1 2 3; do
         [ "$k" = wcnf-unweighted ] && list+=("${unweightedOnly[@]}")
         for c in "${list[@]}"; do
             i=$((i + 1))
-            run "o$n.$i" "$tmp/in.$k" "10 20 30 40" "TAVIK_RAISE_AT_O=$n" $c $format
+            pool_run one "o$n.$i" "$tmp/in.$k" "10 20 30 40" "TAVIK_RAISE_AT_O=$n" $c $format
         done
     done
 done
@@ -79,7 +70,7 @@ errors=(
 for e in "${errors[@]}"; do
     IFS='|' read -r allowed input opts <<<"$e"
     i=$((i + 1))
-    run "s.$i" "$input" "$allowed" "TAVIK_RAISE_AFTER_S=1" $opts
+    pool_run one "s.$i" "$input" "$allowed" "TAVIK_RAISE_AFTER_S=1" $opts
 done
-for p in "${pids[@]}"; do wait "$p" || fail=1; done
-exit $fail
+pool_wait
+exit $pool_failed

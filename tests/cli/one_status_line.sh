@@ -41,8 +41,8 @@ one() {  # label input tavik-arguments...
     fi
 }
 
-fail=0
-pids=()
+. "$(dirname "$0")/pool.sh"
+pool_size=8  # as the test declares to ctest
 i=0
 for input in "${inputs[@]}"; do
     formula=""
@@ -51,16 +51,10 @@ for input in "${inputs[@]}"; do
         for every in 0 1 2; do
             for model in -print-model -no-print-model; do
                 i=$((i + 1))
-                one "$i" "$input" $c $formula -print_every_model=$every $model &
-                pids+=($!)
-                # As many runs at once as the test declares to ctest (PROCESSORS).
-                if [ ${#pids[@]} -ge 8 ]; then
-                    for p in "${pids[@]}"; do wait "$p" || fail=1; done
-                    pids=()
-                fi
+                pool_run one "$i" "$input" $c $formula -print_every_model=$every $model
             done
         done
     done
 done
-for p in "${pids[@]}"; do wait "$p" || fail=1; done
-exit $fail
+pool_wait
+exit $pool_failed

@@ -38,19 +38,13 @@ one() {  # index kind milliseconds signals
         return 1
     fi
 }
-fail=0
-pids=()
+. "$(dirname "$0")/pool.sh"
+pool_size=4  # as the test declares to ctest
 for ((i = 0; i < runs; i++)); do
     k=${kinds[$((RANDOM % 3))]}
     ms=$((20 + RANDOM % 980))
     case $((RANDOM % 3)) in 0) sigs=TERM ;; 1) sigs=XCPU ;; 2) sigs="TERM XCPU" ;; esac
-    one "$i" "$k" "$ms" "$sigs" "$@" &
-    pids+=($!)
-    # As many runs at once as the test declares to ctest (PROCESSORS).
-    if [ ${#pids[@]} -ge 4 ]; then
-        for p in "${pids[@]}"; do wait "$p" || fail=1; done
-        pids=()
-    fi
+    pool_run one "$i" "$k" "$ms" "$sigs" "$@"
 done
-for p in "${pids[@]}"; do wait "$p" || fail=1; done
-exit $fail
+pool_wait
+exit $pool_failed

@@ -32,6 +32,10 @@ input_path() {
   fi
 }
 
+# Every run is bounded (status 124), so a tool that never ends fails its row
+# instead of hanging the test.
+bounded() { timeout -k 10 600 "$@"; }
+
 failures=0 total=0
 report() { echo "FAILED $1: $2"; failures=$((failures + 1)); }
 
@@ -44,7 +48,7 @@ while IFS= read -r row; do
   printf '%b\n' "$out" > "$work/$name.out"
   path=$(input_path "$input")
   # shellcheck disable=SC2086
-  got=$("$check" $args "$path" "$work/$name.out" 2>&1); rc=$?
+  got=$(bounded "$check" $args "$path" "$work/$name.out" 2>&1); rc=$?
   first=${got%%$'\n'*}
   case "$expect" in
     ERROR) [ $rc -eq 2 ] || report "$name" "expected an input error (exit 2), got exit $rc: $first" ;;
@@ -62,7 +66,7 @@ while IFS= read -r row; do
   input=$(trim "$input"); expect=$(trim "$expect")
   total=$((total + 1))
   path=$(input_path "$input")
-  got=$("$brute" "$path" 2>/dev/null); rc=$?
+  got=$(bounded "$brute" "$path" 2>/dev/null); rc=$?
   if [ "$expect" = REFUSED ]; then
     [ $rc -eq 2 ] || report "brute $input" "expected a refusal (exit 2), got exit $rc: $got"
   else
