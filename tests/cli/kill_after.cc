@@ -81,21 +81,20 @@ int main(int argc, char** argv) {
         perror("kill_after");
         return 2;
     }
-    if (afterOutput && !run.waitForOutput(bound)) {
-        run.kill();
-        fprintf(stderr, "kill_after: %s printed nothing within %g s; killed\n", command[0].c_str(), bound);
-        printf("bound\n");
-        return 0;
-    }
-    if (!run.waitForExit(delay)) {
-        for (int sig : signals) run.signal(sig);
-        if (!run.waitForExit(bound)) {
-            run.kill();
+    switch (run.interruptAfter(delay, signals, bound, afterOutput)) {
+        case WatchedRun::Stop::NoOutput:
+            fprintf(stderr, "kill_after: %s printed nothing within %g s; killed\n", command[0].c_str(),
+                    bound);
+            printf("bound\n");
+            return 0;
+        case WatchedRun::Stop::Outlived:
             fprintf(stderr, "kill_after: %s still ran %g s after the signal; killed\n", command[0].c_str(),
                     bound);
             printf("bound\n");
             return 0;
-        }
+        case WatchedRun::Stop::Ended:
+        case WatchedRun::Stop::Signalled:
+            break;
     }
     printf("%d\n", run.status());
     return 0;

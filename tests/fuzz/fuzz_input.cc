@@ -240,16 +240,19 @@ Outcome run(WatchedRun& w, const std::string& tool, bool opb, const std::string&
         o.givenUp = std::string("could not be started: ") + strerror(errno);
         return o;
     }
-    if (!w.waitForOutput(bound)) {
-        w.kill();
-        o.givenUp = "no output within " + seconds(bound) + "; killed";
-    } else if (!w.waitForExit(timeout)) {
-        o.interrupted = true;
-        w.signal(SIGTERM);
-        if (!w.waitForExit(bound)) {
-            w.kill();
+    switch (w.interruptAfter(timeout, {SIGTERM}, bound, true)) {
+        case WatchedRun::Stop::NoOutput:
+            o.givenUp = "no output within " + seconds(bound) + "; killed";
+            break;
+        case WatchedRun::Stop::Outlived:
+            o.interrupted = true;
             o.givenUp = "still running " + seconds(bound) + " after SIGTERM; killed";
-        }
+            break;
+        case WatchedRun::Stop::Signalled:
+            o.interrupted = true;
+            break;
+        case WatchedRun::Stop::Ended:
+            break;
     }
     o.seconds = now() - started;
     o.signaled = w.endedBySignal();

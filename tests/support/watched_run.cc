@@ -144,17 +144,26 @@ bool WatchedRun::wait(double seconds, bool forOutput) {
             nanosleep(&t, nullptr);
             continue;
         }
-        if (ppoll(fds, n, &t, nullptr) > 0 && watch_ >= 0) {
-            char buf[4096];
-            while (read(notifyFd_, buf, sizeof buf) > 0) {
-            }
-        }
+        if (ppoll(fds, n, &t, nullptr) > 0 && watch_ >= 0) drainEvents();
     }
 }
 
 bool WatchedRun::waitForOutput(double seconds) { return wait(seconds, true); }
 
 bool WatchedRun::waitForExit(double seconds) { return wait(seconds, false); }
+
+WatchedRun::Stop WatchedRun::interruptAfter(double delay, const std::vector<int>& signals, double bound,
+                                            bool afterOutput) {
+    if (afterOutput && !waitForOutput(bound)) {
+        kill();
+        return Stop::NoOutput;
+    }
+    if (waitForExit(delay)) return Stop::Ended;
+    for (int sig : signals) signal(sig);
+    if (waitForExit(bound)) return Stop::Signalled;
+    kill();
+    return Stop::Outlived;
+}
 
 void WatchedRun::signal(int sig) const {
     // An ended run is reaped already: its pid may belong to another process.
@@ -182,9 +191,13 @@ void WatchedRun::endWatch() {
     pidFd_ = -1;
     if (watch_ >= 0) inotify_rm_watch(notifyFd_, watch_);
     watch_ = -1;
-    if (notifyFd_ >= 0) {
-        char buf[4096];
-        while (read(notifyFd_, buf, sizeof buf) > 0) {
-        }
+    drainEvents();
+}
+
+// Reads the pending inotify events; only their arrival matters.
+void WatchedRun::drainEvents() const {
+    if (notifyFd_ < 0) return;
+    char buf[4096];
+    while (read(notifyFd_, buf, sizeof buf) > 0) {
     }
 }

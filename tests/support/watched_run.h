@@ -47,6 +47,20 @@ class WatchedRun {
     // Waits at most `seconds` for the run to end. False when it still runs.
     bool waitForExit(double seconds);
 
+    // How interruptAfter went.
+    enum class Stop {
+        Ended,      // ended by itself before the signal
+        Signalled,  // got the signals and then ended
+        NoOutput,   // printed nothing within the bound: killed
+        Outlived,   // still ran the bound after the signals: killed
+    };
+    // The interruption tests' whole sequence: waits for the first output
+    // (with `afterOutput`; at most `bound` seconds), then at most `delay`
+    // seconds for the end; a run still going gets `signals`, one right
+    // after the other, and then has `bound` seconds to end. A run past a
+    // bound is killed with SIGKILL.
+    Stop interruptAfter(double delay, const std::vector<int>& signals, double bound, bool afterOutput);
+
     void signal(int sig) const;
     // SIGKILL, then reaps the run.
     void kill();
@@ -64,6 +78,7 @@ class WatchedRun {
     bool outputSeen() const;
     bool reap(bool block);
     void endWatch();
+    void drainEvents() const;
 
     pid_t pid_ = -1;
     int pidFd_ = -1;
